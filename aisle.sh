@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test of Aisle Dash on a Debian machine.
+#   ./aisle.sh run [aisle play options]   build and play (headless until the window exists)
+#   ./aisle.sh test                       install what is missing, build with sanitizers, run every test
+#   ./aisle.sh build                      release build only (build/release)
+#   ./aisle.sh deps                       install the Debian packages the project needs
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$top"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
+          nlohmann-json3-dev libsqlite3-dev clang-format)
+
+deps() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local cmd="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "aisle.sh: installing ${missing[*]}" >&2
+        DEBIAN_FRONTEND=noninteractive bash -c "$cmd" >&2
+    else
+        echo "aisle.sh: missing Debian packages: ${missing[*]}" >&2
+        echo "aisle.sh: run as root:  sudo bash -c '$cmd'" >&2
+        exit 1
+    fi
+}
+
+configure_and_build() {  # dir, extra cmake options...
+    local dir="$1"; shift
+    cmake -S . -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+format_check() {
+    local files
+    files=$(git ls-files '*.h' '*.cpp' 2>/dev/null || find engine app tests bench -name '*.h' -o -name '*.cpp')
+    [ -z "$files" ] && return 0
+    # shellcheck disable=SC2086
+    clang-format --dry-run --Werror $files
+}
+
+cmd="${1:-help}"
+[ $# -gt 0 ] && shift
+case "$cmd" in
+    deps) deps ;;
+    build)
+        deps
+        configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DAISLE_WERROR=ON
+        ;;
+    run)
+        deps
+        configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DAISLE_BENCH=OFF >/dev/null
+        exec build/release/aisle play "$@"
+        ;;
+    test)
+        deps
+        format_check
+        configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DAISLE_SANITIZE=ON -DAISLE_WERROR=ON
+        export ASAN_OPTIONS="abort_on_error=1"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+        ctest --test-dir build/asan -j "$jobs" --output-on-failure "$@"
+        ;;
+    *)
+        sed -n '2,6p' "$0"
+        [ "$cmd" = help ] || exit 2
+        ;;
+esac

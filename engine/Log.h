@@ -1,0 +1,44 @@
+// Debug and error log of the engine and the game. Lines go to a sink that tests and the scenario
+// transcript capture; by default they are kept in memory and, when echo is on, printed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Debug, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    using Listener = std::function<void(const LogLine&)>;
+
+    void debug(const std::string& text) { write(LogLevel::Debug, text); }
+    void warning(const std::string& text) { write(LogLevel::Warning, text); }
+    void error(const std::string& text) { write(LogLevel::Error, text); }
+    void write(LogLevel level, const std::string& text);
+
+    // Listeners see every line as it is written; returns an id for removeListener.
+    int addListener(Listener listener);
+    void removeListener(int id);
+
+    const std::vector<LogLine>& lines() const { return kept; }
+    void clear() { kept.clear(); }
+    bool contains(const std::string& fragment) const;
+
+    bool echo = false;         // print to stderr as well
+    size_t keepLimit = 10000;  // oldest lines are dropped beyond this
+
+private:
+    std::vector<LogLine> kept;
+    std::vector<std::pair<int, Listener>> listeners;
+    int nextId = 1;
+};
+
+}  // namespace engine

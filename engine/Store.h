@@ -1,0 +1,67 @@
+// The persistent key-value store the game keeps its progress and settings in: integers, floats
+// and strings, read with a default, with presence test, delete and an explicit save.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+using StoreValue = std::variant<int, float, std::string>;
+
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+
+    virtual int getInt(const std::string& key, int fallback = 0) const = 0;
+    virtual float getFloat(const std::string& key, float fallback = 0.0f) const = 0;
+    virtual std::string getString(const std::string& key, const std::string& fallback = "") const = 0;
+    virtual void setInt(const std::string& key, int value) = 0;
+    virtual void setFloat(const std::string& key, float value) = 0;
+    virtual void setString(const std::string& key, const std::string& value) = 0;
+    virtual bool hasKey(const std::string& key) const = 0;
+    virtual void deleteKey(const std::string& key) = 0;
+    virtual void deleteAll() = 0;
+    // Makes every write so far durable now, instead of at the end of the frame.
+    virtual void save() = 0;
+    // Called by the frame loop after each frame; durable stores commit the frame's writes here.
+    virtual void endFrame() {}
+    // Every key with its typed value, in key order; used by dumps and tests.
+    virtual std::map<std::string, StoreValue> snapshot() const = 0;
+};
+
+// A store that lives only as long as the process: for tests and for runs that must not touch disk.
+// A read of a key with another type than the stored one returns the fallback, as the game expects.
+class MemoryStore : public KeyValueStore {
+public:
+    int getInt(const std::string& key, int fallback = 0) const override { return get<int>(key, fallback); }
+    float getFloat(const std::string& key, float fallback = 0.0f) const override { return get<float>(key, fallback); }
+    std::string getString(const std::string& key, const std::string& fallback = "") const override {
+        return get<std::string>(key, fallback);
+    }
+    void setInt(const std::string& key, int value) override { values[key] = value; }
+    void setFloat(const std::string& key, float value) override { values[key] = value; }
+    void setString(const std::string& key, const std::string& value) override { values[key] = value; }
+    bool hasKey(const std::string& key) const override { return values.count(key) != 0; }
+    void deleteKey(const std::string& key) override { values.erase(key); }
+    void deleteAll() override { values.clear(); }
+    void save() override { ++saves; }
+    std::map<std::string, StoreValue> snapshot() const override { return values; }
+
+    int saves = 0;
+
+private:
+    template <class T>
+    T get(const std::string& key, const T& fallback) const {
+        auto it = values.find(key);
+        if (it == values.end()) return fallback;
+        if (auto* v = std::get_if<T>(&it->second)) return *v;
+        return fallback;
+    }
+    std::map<std::string, StoreValue> values;
+};
+
+}  // namespace engine
