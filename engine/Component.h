@@ -1,0 +1,83 @@
+// Base of every behaviour attached to a scene object: the lifecycle hooks the frame loop calls,
+// the enabled flag, timed routines and delayed calls owned by the component.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/Handle.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class Object;
+class Transform;
+class World;
+class Collider;
+class Reflector;
+
+class Component : public Trackable {
+public:
+    Component() = default;
+    ~Component() override;
+
+    Object& object() const { return *owner; }
+    Transform& transform() const;
+    World& world() const;
+
+    // The registered type name ("PlayerMovement"), or the C++ type name if unregistered.
+    std::string typeName() const;
+
+    bool enabled() const { return enabledSelf; }
+    void setEnabled(bool value);
+    // Enabled, on an object shown in the hierarchy, and not being destroyed.
+    bool isActiveAndEnabled() const;
+
+    // Designer-set fields, declared once; loading, template copies and dumps all go through here.
+    virtual void reflect(Reflector&) {}
+
+    // Lifecycle hooks; the order in which the frame loop calls them is in docs/engine.md.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void fixedUpdate() {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onDestroy() {}
+
+    // Runs the routine at once up to its first wait; it then resumes from the frame loop.
+    // A routine cannot start on a hidden object (it is dropped with a warning and the handle is done).
+    RoutineHandle startRoutine(Routine routine);
+    void stopRoutine(RoutineHandle& handle) { handle.stop(); }
+    void stopAllRoutines();
+
+    // Calls fn once after `seconds` of scaled game time (0: on the next frame). Cancelled with the
+    // handle or when the component is destroyed; hiding the object does not cancel it.
+    DelayHandle invoke(std::function<void()> fn, float seconds);
+    void cancelInvokes();
+
+    bool isDestroyed() const { return destroyRequested; }
+
+private:
+    friend class Object;
+    friend class World;
+
+    Object* owner = nullptr;
+    bool enabledSelf = true;
+    bool awoken = false;
+    bool started = false;
+    bool enableDelivered = false;  // onEnable ran and onDisable has not yet
+    bool destroyRequested = false;
+    size_t liveIndex = static_cast<size_t>(-1);  // slot in the world's list of behaviours
+};
+
+template <class T>
+T* componentCast(Component* c) {
+    return dynamic_cast<T*>(c);
+}
+
+}  // namespace engine

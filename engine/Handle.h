@@ -1,0 +1,54 @@
+// Observer references to scene objects and components that read as null once their target is
+// gone: content can destroy anything at any time, and a held reference must never dangle.
+#pragma once
+
+#include <memory>
+#include <type_traits>
+
+namespace engine {
+
+struct Lifetime {
+    bool alive = true;
+};
+
+// Base of everything a Ref can point to. The lifetime token outlives the target, so a Ref can
+// tell that its target died without touching freed memory.
+class Trackable {
+public:
+    Trackable() : life(std::make_shared<Lifetime>()) {}
+    Trackable(const Trackable&) = delete;
+    Trackable& operator=(const Trackable&) = delete;
+    virtual ~Trackable() { life->alive = false; }
+
+    const std::shared_ptr<Lifetime>& lifetime() const { return life; }
+
+private:
+    std::shared_ptr<Lifetime> life;
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : ptr(target), life(target ? target->lifetime() : nullptr) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : ptr(other.get()), life(ptr ? ptr->lifetime() : nullptr) {}
+
+    T* get() const { return life && life->alive ? ptr : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* o) const { return get() == o; }
+    void reset() {
+        ptr = nullptr;
+        life.reset();
+    }
+
+private:
+    T* ptr = nullptr;
+    std::shared_ptr<Lifetime> life;
+};
+
+}  // namespace engine

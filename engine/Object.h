@@ -1,0 +1,162 @@
+// Scene objects: a name, a tag, a shown flag, a place in the hierarchy, a transform and the
+// components that give it behaviour. A parent owns its children; a scene owns its root objects.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Handle.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Scene;
+class World;
+
+class Transform : public Component {
+public:
+    Vec3 localPosition() const { return localPos; }
+    Quat localRotation() const { return localRot; }
+    Vec3 localScale() const { return localScl; }
+    Vec3 localEulerAngles() const { return localRot.eulerAngles(); }
+    void setLocalPosition(const Vec3& p) { localPos = p; }
+    void setLocalRotation(const Quat& q) { localRot = q.normalized(); }
+    void setLocalScale(const Vec3& s) { localScl = s; }
+    void setLocalEulerAngles(const Vec3& degrees) { localRot = Quat::euler(degrees); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setPosition(const Vec3& p);
+    void setRotation(const Quat& q);
+    void setEulerAngles(const Vec3& degrees) { setRotation(Quat::euler(degrees)); }
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
+
+    Vec3 transformPoint(const Vec3& local) const;
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+
+    Transform* parent() const;
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const;
+    // Null (with no crash) when the index is outside the children.
+    Transform* child(int index) const;
+    Transform* find(const std::string& path) const;
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+
+private:
+    Vec3 localPos{};
+    Quat localRot{};
+    Vec3 localScl = Vec3::one();
+};
+
+class Object : public Trackable {
+public:
+    Object(World& world, std::string name);
+    ~Object() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    World& world() const { return *owningWorld; }
+    Scene* scene() const { return owningScene; }
+    Transform& transform() const { return *transformComponent; }
+
+    bool activeSelf() const { return shown; }
+    bool activeInHierarchy() const { return shownInHierarchy; }
+    void setActive(bool value);
+    bool compareTag(const std::string& t) const { return tag == t; }
+    bool isDestroyed() const { return destroyRequested; }
+
+    Object* parent() const { return parentObject; }
+    const std::vector<std::unique_ptr<Object>>& children() const { return childObjects; }
+    Object* child(int index) const;
+    // Child path relative to this object, "Panel/Button"; null when any step is missing.
+    Object* find(const std::string& path) const;
+    // Path from the root of the scene, "Canvas/Panel/Button".
+    std::string path() const;
+    void setParent(Object* newParent, bool worldPositionStays = true);
+
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attach(std::move(c));
+        return raw;
+    }
+    Component* addComponentByName(const std::string& typeName);
+
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested) out.push_back(t);
+        return out;
+    }
+    // Depth-first, this object first; hidden objects only when asked.
+    template <class T>
+    T* getComponentInChildren(bool includeHidden = false) const {
+        if (!includeHidden && !shownInHierarchy) return nullptr;
+        if (auto* t = getComponent<T>()) return t;
+        for (auto& ch : childObjects)
+            if (auto* t = ch->getComponentInChildren<T>(includeHidden)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeHidden = false) const {
+        std::vector<T*> out;
+        collectInChildren<T>(out, includeHidden);
+        return out;
+    }
+    template <class T>
+    T* getComponentInParent() const {
+        for (const Object* o = this; o; o = o->parentObject)
+            if (auto* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& allComponents() const { return components; }
+
+private:
+    friend class World;
+    friend class Scene;
+    friend class Transform;
+    friend class Component;
+
+    template <class T>
+    void collectInChildren(std::vector<T*>& out, bool includeHidden) const {
+        if (!includeHidden && !shownInHierarchy) return;
+        for (auto* t : getComponents<T>()) out.push_back(t);
+        for (auto& ch : childObjects) ch->collectInChildren<T>(out, includeHidden);
+    }
+    void attach(std::unique_ptr<Component> c);
+    void refreshHierarchyState(bool parentShown);
+    void setSceneRecursive(Scene* s);
+
+    World* owningWorld;
+    Scene* owningScene = nullptr;
+    Object* parentObject = nullptr;
+    std::vector<std::unique_ptr<Object>> childObjects;
+    std::vector<std::unique_ptr<Component>> components;
+    Transform* transformComponent = nullptr;
+    bool shown = true;
+    bool shownInHierarchy = false;
+    bool destroyRequested = false;
+};
+
+}  // namespace engine
