@@ -61,6 +61,8 @@ public:
     void cancelInvokes();
 
     bool isDestroyed() const { return destroyRequested; }
+    // This component or its object is marked for destruction.
+    bool beingDestroyed() const;
 
 private:
     friend class Object;

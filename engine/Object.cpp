@@ -31,6 +31,8 @@ bool Component::isActiveAndEnabled() const {
     return enabledSelf && owner && owner->activeInHierarchy() && !destroyRequested && !owner->isDestroyed();
 }
 
+bool Component::beingDestroyed() const { return destroyRequested || (owner && owner->isDestroyed()); }
+
 void Component::setEnabled(bool value) {
     if (enabledSelf == value) return;
     enabledSelf = value;

@@ -22,6 +22,7 @@
 
 #include "engine/Handle.h"
 #include "engine/Math.h"
+#include "engine/Object.h"
 
 namespace engine {
 
@@ -38,6 +39,12 @@ public:
     // Reading. A failure is reported through error() and leaves the field as it was.
     virtual Object* resolveObject(const Json& ref) = 0;
     virtual Component* resolveComponent(const Json& ref, const std::string& typeName) = 0;
+    // As resolveComponent, but told which components the field can hold, so a reference to a
+    // base type (Ref<Collider>) finds a BoxCollider. Contexts that do not care keep the default.
+    virtual Component* resolveComponentOf(const Json& ref, const std::string& typeName, bool (*accepts)(Component*)) {
+        (void)accepts;
+        return resolveComponent(ref, typeName);
+    }
     // Assets (materials, pictures, clips, meshes, animator controllers, ...) by kind and name.
     virtual Trackable* resolveAsset(const Json& ref, const std::string& kind) = 0;
 
@@ -369,7 +376,8 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
             r.reset();
             return;
         }
-        Component* c = ctx.resolveComponent(j, ctx.componentTypeName(typeid(T)));
+        Component* c = ctx.resolveComponentOf(j, ctx.componentTypeName(typeid(T)),
+                                              [](Component* k) { return dynamic_cast<T*>(k) != nullptr; });
         if (!c) return;
         if (auto* t = dynamic_cast<T*>(c))
             r = t;

@@ -51,9 +51,9 @@ WaitAwaiter makeWait(RoutineWait::Kind kind, Nanos relative = 0, std::function<b
 }
 }  // namespace
 
-WaitAwaiter wait(float seconds) { return makeWait(RoutineWait::Kind::Scaled, toNanos(std::max(0.0f, seconds))); }
+WaitAwaiter wait(float seconds) { return makeWait(RoutineWait::Kind::Scaled, durationNanos(std::max(0.0f, seconds))); }
 WaitAwaiter waitUnscaled(float seconds) {
-    return makeWait(RoutineWait::Kind::Unscaled, toNanos(std::max(0.0f, seconds)));
+    return makeWait(RoutineWait::Kind::Unscaled, durationNanos(std::max(0.0f, seconds)));
 }
 WaitAwaiter nextFrame() { return makeWait(RoutineWait::Kind::NextFrame); }
 WaitAwaiter waitUntil(std::function<bool()> condition) {
@@ -185,7 +185,7 @@ void RoutineScheduler::stopAll() {
 
 DelayHandle RoutineScheduler::delay(std::function<void()> fn, float seconds, Component* owner) {
     auto d = std::make_shared<DelayEntry>();
-    d->at = time.scaledNanos() + toNanos(std::max(0.0f, seconds));
+    d->at = time.scaledNanos() + durationNanos(std::max(0.0f, seconds));
     d->frame = time.frameCount();
     d->fn = std::move(fn);
     d->owned = owner != nullptr;
@@ -233,7 +233,7 @@ void resumeDue(std::vector<std::shared_ptr<RoutineEntry>>& entries, int& depth, 
     for (size_t i = 0; i < n && i < entries.size(); ++i) {
         auto e = entries[i];
         if (e->state != RoutineState::Suspended) continue;
-        if (e->owned && !e->owner) {
+        if (e->owned && (!e->owner || e->owner->beingDestroyed())) {
             stopFn(e);
             continue;
         }
@@ -262,7 +262,7 @@ void RoutineScheduler::runDelayedCalls() {
     for (size_t i = 0; i < n && i < delays.size(); ++i) {
         auto d = delays[i];
         if (d->cancelled) continue;
-        if (d->owned && !d->owner) {
+        if (d->owned && (!d->owner || d->owner->beingDestroyed())) {
             d->cancelled = true;
             continue;
         }

@@ -9,6 +9,11 @@ namespace engine {
 using Nanos = int64_t;
 
 inline Nanos toNanos(double seconds) { return static_cast<Nanos>(seconds * 1e9 + (seconds >= 0 ? 0.5 : -0.5)); }
+// Durations typed by designers arrive as floats (0.05f is 0.0500000007), so they are rounded to
+// whole microseconds: five frames of 0.01 s then make exactly a wait of 0.05 s.
+inline Nanos durationNanos(double seconds) {
+    return static_cast<Nanos>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5)) * 1000;
+}
 inline double toSeconds(Nanos n) { return static_cast<double>(n) * 1e-9; }
 
 class Time {
@@ -32,7 +37,7 @@ public:
 
     void setTimeScale(float s) { scale = s < 0 ? 0 : s; }
     void setFixedDeltaTime(float seconds) {
-        Nanos n = toNanos(seconds);
+        Nanos n = durationNanos(seconds);
         fixedStep = n > 0 ? n : fixedStep;
     }
     // Longest scaled frame time; a long hitch does not run an avalanche of physics steps.
