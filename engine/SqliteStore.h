@@ -1,0 +1,106 @@
+// The durable key-value store: a KeyValueStore kept in an SQLite file (dir/store.sqlite3).
+//
+// Reads come from an in-memory copy of every key, so they cost a map lookup. Writes change that copy
+// at once and are queued; endFrame() commits the queued writes of the frame in one transaction and
+// save() commits at once, so a write is durable at the latest at the end of the frame it was made in.
+//
+// open() never fails and never throws: a damaged file is moved aside (store.sqlite3.damaged-N) and
+// the game starts with an empty store; when no file can be created at all, the store keeps its keys
+// in memory only. Both are written to the Log as errors. See docs/store.md.
+//
+// Not thread-safe: use it from the thread that runs the frame loop. The Log must outlive the store.
+#pragma once
+
+#include "engine/Log.h"
+#include "engine/Store.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// Where the game keeps its data unless told otherwise: $XDG_DATA_HOME/aisle when XDG_DATA_HOME is
+// set to an absolute path, else $HOME/.local/share/aisle (the home directory from the password
+// database when HOME is unset or empty; "aisle-data" in the working directory when there is none).
+std::string defaultDataDir();
+
+class SqliteStore : public KeyValueStore {
+public:
+    // Opens or creates dir/store.sqlite3, creating dir if needed. Never returns null. log may be null.
+    static std::unique_ptr<SqliteStore> open(const std::string& dir, Log* log);
+
+    // Commits what is still queued and closes the file.
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    int getInt(const std::string& key, int fallback = 0) const override;
+    float getFloat(const std::string& key, float fallback = 0.0f) const override;
+    std::string getString(const std::string& key, const std::string& fallback = "") const override;
+    void setInt(const std::string& key, int value) override;
+    void setFloat(const std::string& key, float value) override;
+    void setString(const std::string& key, const std::string& value) override;
+    bool hasKey(const std::string& key) const override;
+    void deleteKey(const std::string& key) override;
+    void deleteAll() override;
+    // Commits the queued writes now and also syncs them to the disk, so they survive a power loss.
+    void save() override;
+    // Commits the writes queued since the last commit, in one transaction (nothing when none).
+    void endFrame() override;
+    std::map<std::string, StoreValue> snapshot() const override;
+
+    // False when no file could be used and the keys live in memory only.
+    bool persistent() const { return db != nullptr; }
+    // The database file (dir/store.sqlite3), whether or not it is in use.
+    const std::string& path() const { return filePath; }
+    // Where a damaged file found at open was moved to; empty when none was.
+    const std::string& damagedPath() const { return setAside; }
+    // Writes made but not committed yet.
+    size_t pendingWrites() const { return pending.size() + (pendingDeleteAll ? 1 : 0); }
+
+private:
+    SqliteStore(std::string path, Log* log);
+
+    enum class Outcome { Ok, Damaged, Unavailable };
+    struct Attempt {
+        Outcome outcome = Outcome::Ok;
+        std::string reason;
+    };
+
+    Attempt tryOpen();
+    void closeDb(bool checkpoint);
+    bool moveAside(std::string& error);
+    bool commit();
+    void queue(const std::string& key, std::optional<StoreValue> value);
+    void report(LogLevel level, const std::string& text) const;
+
+    template <class T>
+    T get(const std::string& key, const T& fallback) const {
+        auto it = values.find(key);
+        if (it == values.end()) return fallback;
+        if (auto* v = std::get_if<T>(&it->second)) return *v;
+        return fallback;
+    }
+
+    std::string filePath;
+    std::string setAside;
+    Log* log = nullptr;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* putStmt = nullptr;
+    sqlite3_stmt* deleteStmt = nullptr;
+    std::map<std::string, StoreValue> values;
+    // Queued writes: a value to store, or nullopt for a delete. Applied after pendingDeleteAll.
+    std::map<std::string, std::optional<StoreValue>> pending;
+    bool pendingDeleteAll = false;
+    bool wal = false;            // WAL journal (else a rollback journal with synchronous=FULL)
+    bool unsynced = false;       // commits made since the last sync to disk
+    bool commitFailing = false;  // the last commit failed (logged once until one succeeds)
+};
+
+}  // namespace engine
