@@ -33,6 +33,8 @@ public:
     bool isInPhysicsStep() const { return inPhysicsStep; }
 
     Nanos scaledNanos() const { return scaledTime; }
+    Nanos scaledDeltaNanos() const { return scaledDelta; }
+    Nanos unscaledDeltaNanos() const { return unscaledDelta; }
     Nanos unscaledNanos() const { return unscaledTimeNs; }
 
     void setTimeScale(float s) { scale = s < 0 ? 0 : s; }

@@ -138,7 +138,7 @@ void World::registerComponent(Component* c) {
 
 void World::unregisterComponent(Component* c) {
     if (!tearingDown)
-        for (auto& s : systems) s->componentGone(c);
+        for (size_t i = 0; i < systems.size(); ++i) systems[i]->componentGone(c);
     if (c->liveIndex != kNotLive && c->liveIndex < live.size() && live[c->liveIndex] == c) live[c->liveIndex] = nullptr;
     c->liveIndex = kNotLive;
 }
@@ -191,6 +191,12 @@ void World::runStage(Hook hook) {
     }
 }
 
+template <class Fn>
+void World::forEachSystem(Fn fn) {
+    // By index: a system may create another one during its stage.
+    for (size_t i = 0; i < systems.size(); ++i) fn(*systems[i]);
+}
+
 void World::step(float frameSeconds) {
     if (!(frameSeconds >= 0)) frameSeconds = 0;  // also catches NaN
     Time& t = clock;
@@ -200,7 +206,7 @@ void World::step(float frameSeconds) {
     t.scaledDelta = toNanos(std::min(frameSeconds, t.maximumDeltaTime) * static_cast<double>(t.scale));
     t.scaledTime += t.scaledDelta;
 
-    for (auto& s : systems) s->beforeFrame();
+    forEachSystem([](WorldSystem& s) { s.beforeFrame(); });
     runPendingStarts();
 
     t.accumulator += t.scaledDelta;
@@ -211,7 +217,7 @@ void World::step(float frameSeconds) {
         t.inPhysicsStep = true;
         runPendingStarts();
         runStage([](Component* c) { c->fixedUpdate(); });
-        for (auto& s : systems) s->physicsStep(static_cast<float>(toSeconds(stepLength)));
+        forEachSystem([&](WorldSystem& s) { s.physicsStep(static_cast<float>(toSeconds(stepLength))); });
         scheduler.resumePhysicsStep();
         t.inPhysicsStep = false;
     }
@@ -221,14 +227,14 @@ void World::step(float frameSeconds) {
     runStage([](Component* c) { c->update(); });
     scheduler.resumeFrame();
     scheduler.runDelayedCalls();
-    for (auto& s : systems) s->afterRoutines();
+    forEachSystem([](WorldSystem& s) { s.afterRoutines(); });
     runStage([](Component* c) { c->lateUpdate(); });
 
     processDestroys();
     auto calls = std::move(endOfFrameCalls);
     endOfFrameCalls.clear();
     for (auto& fn : calls) fn();
-    for (auto& s : systems) s->endOfFrame();
+    forEachSystem([](WorldSystem& s) { s.endOfFrame(); });
     storeImpl->endFrame();
 
     std::erase(live, nullptr);

@@ -180,6 +180,8 @@ private:
     friend class Object;
 
     void runPendingStarts();
+    template <class Fn>
+    void forEachSystem(Fn fn);
     template <class Hook>
     void runStage(Hook hook);
     void processDestroys();
