@@ -1,0 +1,848 @@
+// The object-tree loader, the writer and the reference contexts behind loading, copying and dumps.
+#include "engine/Content.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "engine/Resources.h"
+#include "engine/World.h"
+
+namespace engine {
+
+std::string ContentError::text() const {
+    std::string where;
+    auto part = [&](const std::string& p) { where += (where.empty() ? "" : ", ") + p; };
+    if (!objectPath.empty()) part("object \"" + objectPath + "\"");
+    if (!asset.empty()) part("asset \"" + asset + "\"" + (component.empty() ? "" : " (" + component + ")"));
+    if (!component.empty() && asset.empty()) part("component " + component);
+    if (!field.empty()) part("field " + field);
+    std::string out = file.empty() ? std::string("content") : file;
+    if (!where.empty()) out += ": " + where;
+    return out + ": " + reason;
+}
+
+bool ContentErrors::contains(const std::string& fragment) const {
+    return std::any_of(items.begin(), items.end(),
+                       [&](const ContentError& e) { return e.text().find(fragment) != std::string::npos; });
+}
+
+std::string ContentErrors::text() const {
+    std::string out;
+    for (auto& e : items) out += (out.empty() ? "" : "\n") + e.text();
+    return out;
+}
+
+std::optional<Json> parseContent(const std::string& text, const std::string& file, ContentErrors& errors) {
+    try {
+        return Json::parse(text, nullptr, true, true);
+    } catch (const Json::parse_error& e) {
+        // The byte count is of characters read, so the offending one is the last of them.
+        size_t at = std::min(e.byte == 0 ? 0 : static_cast<size_t>(e.byte - 1), text.size());
+        size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+        size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+        size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
+        std::string what = e.what();
+        // Keep the library's description, not its own prefix and position.
+        size_t columnWord = what.find("column ");
+        size_t colon = columnWord == std::string::npos ? std::string::npos : what.find(": ", columnWord);
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+        errors.add(
+            {file, "", "", "", "",
+             "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what});
+        return std::nullopt;
+    }
+}
+
+bool checkObjectTreeShape(const Json& tree, const std::string& file, ContentErrors& errors) {
+    if (!tree.is_object() || !tree.contains("objects")) {
+        errors.add({file, "", "", "", "", "expected an object tree {\"objects\": [...]}"});
+        return false;
+    }
+    if (!tree["objects"].is_array()) {
+        errors.add({file, "", "", "", "objects", "expected a list of objects"});
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string demangled(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : type.name();
+    std::free(name);
+    auto colon = out.rfind("::");
+    return colon == std::string::npos ? out : out.substr(colon + 2);
+}
+
+// Keys starting with '$' belong to the loader ("$type", "$enabled") or are comments ("$comment").
+bool reserved(const std::string& key) { return !key.empty() && key.front() == '$'; }
+
+std::string join(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+std::string brief(const Json& j) {
+    std::string s = j.dump();
+    return s.size() > 60 ? s.substr(0, 57) + "..." : s;
+}
+
+// The registered type name of a component (the C++ name for unregistered ones); the transform is
+// always "Transform".
+std::string typeNameOf(const Component& c) {
+    if (&c == &c.object().transform()) return "Transform";
+    return c.typeName();
+}
+
+// Position of a component among those of the same registered type on its object.
+int indexAmongType(const Component& c) {
+    std::string name = typeNameOf(c);
+    int n = 0;
+    for (auto& other : c.object().allComponents()) {
+        if (other.get() == &c) return n;
+        if (!other->isDestroyed() && typeNameOf(*other) == name) ++n;
+    }
+    return n;
+}
+
+// Floats travel as doubles. Written trees get the shortest text that reads back as the same float
+// (0.1, not 0.100000001); dumps round to six digits, so they read as designers wrote them and stay
+// the same across last-bit differences of rotation arithmetic.
+enum class Digits { Exact, Six };
+
+Json tidyNumbers(Json j, Digits digits) {
+    if (j.is_number_float()) {
+        float f = j.get<float>();
+        if (digits == Digits::Six && std::fabs(f) < 1e-5f) return 0.0;
+        if (f == 0.0f) return 0.0;  // no negative zero
+        char buffer[32];
+        for (int precision = 6; precision <= 9; ++precision) {
+            std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(f));
+            if (digits == Digits::Six || static_cast<float>(std::strtod(buffer, nullptr)) == f) break;
+        }
+        return std::strtod(buffer, nullptr);
+    }
+    if (j.is_array() || j.is_object())
+        for (auto& v : j) v = tidyNumbers(std::move(v), digits);
+    return j;
+}
+
+// The names one file uses for its objects. Paths are kept as they were when built, so a later
+// rename (by an override) does not break the references the file itself holds.
+struct Scope {
+    std::string file;
+    std::shared_ptr<const Json> keep;
+    std::map<std::string, Ref<Object>> paths;
+    std::vector<std::pair<std::string, Ref<Object>>> roots;
+    void add(const std::string& path, Object* o) { paths.emplace(path, o); }
+};
+
+struct PendingFields {
+    Ref<Component> component;
+    const Json* fields;
+    Scope* scope;
+    std::string objectPath;
+    std::string typeName;
+};
+
+class Builder;
+
+class LoadContext : public ReflectContext {
+public:
+    explicit LoadContext(Builder& builder) : builder(builder) {}
+    void at(Scope* s, const std::string& path, const std::string& type) {
+        scope = s;
+        objectPath = path;
+        component = type;
+        fieldPath.clear();
+    }
+
+    Object* resolveObject(const Json& ref) override;
+    Component* resolveComponent(const Json& ref, const std::string& typeName) override {
+        return resolveComponentOf(ref, typeName, nullptr);
+    }
+    Component* resolveComponentOf(const Json& ref, const std::string& typeName, bool (*accepts)(Component*)) override;
+    Trackable* resolveAsset(const Json& ref, const std::string& kind) override;
+    Json encodeObject(const Object*) override { return nullptr; }
+    Json encodeComponent(const Component*) override { return nullptr; }
+    Json encodeAsset(const Trackable*, const std::string&) override { return nullptr; }
+    std::string componentTypeName(const std::type_info& type) override { return demangled(type); }
+    void error(const std::string& reason) override;
+
+    Builder& builder;
+    Scope* scope = nullptr;
+    std::string objectPath, component;
+
+private:
+    Object* lookup(const std::string& path, const char* what);
+};
+
+const std::set<std::string> kObjectKeys = {"name",     "tag",   "layer",      "active",  "position",
+                                           "rotation", "scale", "components", "children"};
+const std::set<std::string> kInstanceKeys = {"prefab",   "name",  "tag",        "layer",    "active",   "position",
+                                             "rotation", "scale", "components", "children", "overrides"};
+const std::set<std::string> kOverrideKeys = {"name",     "tag",      "layer", "active",
+                                             "position", "rotation", "scale", "components"};
+
+class Builder {
+public:
+    Builder(World& world, ContentErrors& errors) : world(world), errors(errors), ctx(*this) {}
+
+    World& world;
+    ContentErrors& errors;
+    LoadContext ctx;
+    std::vector<std::unique_ptr<Scope>> scopes;
+    std::vector<PendingFields> pending;
+    std::vector<std::string> prefabStack;
+
+    // Never created from here: a load can run inside a system's hook while the world walks its
+    // systems. Without one there is no content root, so nothing could be found anyway.
+    AssetObject* findAsset(const std::string& name, const std::string& kind, std::string& reason) {
+        Resources* resources = world.findSystem<Resources>();
+        if (!resources) {
+            reason = "no content root is set, cannot load \"" + name + "\"";
+            return nullptr;
+        }
+        return resources->findAsset(name, kind, errors, reason);
+    }
+
+    void report(const Scope& scope, const std::string& path, const std::string& type, const std::string& field,
+                const std::string& reason) {
+        ContentError e{scope.file, path, type, "", field, reason};
+        errors.add(e);
+        world.log().error(e.text());
+    }
+
+    Scope& newScope(const std::string& file, std::shared_ptr<const Json> keep) {
+        scopes.push_back(std::make_unique<Scope>());
+        scopes.back()->file = file;
+        scopes.back()->keep = std::move(keep);
+        return *scopes.back();
+    }
+
+    std::vector<Object*> buildFile(const Json& tree, Scope& scope, Object* parent) {
+        std::vector<Object*> roots;
+        ContentErrors shape;
+        if (!checkObjectTreeShape(tree, scope.file, shape)) {
+            for (auto& e : shape.list()) report(scope, e.objectPath, e.component, e.field, e.reason);
+            return roots;
+        }
+        for (auto it = tree.begin(); it != tree.end(); ++it)
+            if (it.key() != "objects" && !reserved(it.key())) report(scope, "", "", it.key(), "unknown key");
+        for (auto& node : tree["objects"])
+            if (Object* o = buildNode(node, scope, parent, "")) roots.push_back(o);
+        return roots;
+    }
+
+    void checkKeys(const Json& node, const std::set<std::string>& allowed, const Scope& scope,
+                   const std::string& path) {
+        for (auto it = node.begin(); it != node.end(); ++it)
+            if (!allowed.count(it.key()) && !reserved(it.key())) report(scope, path, "", it.key(), "unknown key");
+    }
+
+    template <class T, class Apply>
+    void readProp(const Json& node, const char* key, T start, Apply apply) {
+        auto it = node.find(key);
+        if (it == node.end()) return;
+        ctx.fieldPath = {key};
+        T value = start;
+        size_t before = errors.size();
+        Codec<T>::read(*it, value, ctx);
+        if (errors.size() == before) apply(value);
+        ctx.fieldPath.clear();
+    }
+
+    void applyProps(Object& o, const Json& node, Scope& scope, const std::string& path, bool withName) {
+        ctx.at(&scope, path, "");
+        if (withName) readProp(node, "name", o.name, [&](const std::string& v) { o.name = v; });
+        readProp(node, "tag", o.tag, [&](const std::string& v) { o.tag = v; });
+        readProp(node, "layer", o.layer, [&](int v) { o.layer = v; });
+        readProp(node, "active", o.activeSelf(), [&](bool v) { o.setActive(v); });
+        Transform& t = o.transform();
+        readProp(node, "position", t.localPosition(), [&](const Vec3& v) { t.setLocalPosition(v); });
+        readProp(node, "rotation", t.localRotation(), [&](const Quat& v) { t.setLocalRotation(v); });
+        readProp(node, "scale", t.localScale(), [&](const Vec3& v) { t.setLocalScale(v); });
+    }
+
+    void applyEnabled(Component& c, const Json& node, Scope& scope, const std::string& path, const std::string& type) {
+        ctx.at(&scope, path, type);
+        readProp(node, "$enabled", c.enabled(), [&](bool v) { c.setEnabled(v); });
+    }
+
+    Object* buildNode(const Json& node, Scope& scope, Object* parent, const std::string& parentPath) {
+        if (!node.is_object()) {
+            report(scope, parentPath, "", "", "expected an object {\"name\": ...}, got " + brief(node));
+            return nullptr;
+        }
+        if (node.contains("prefab")) return buildInstance(node, scope, parent, parentPath);
+        std::string name = "Object";
+        if (auto it = node.find("name"); it != node.end()) {
+            if (it->is_string())
+                name = it->get<std::string>();
+            else
+                report(scope, join(parentPath, name), "", "name", "expected a text, got " + brief(*it));
+        }
+        Object* o = world.createObject(name, parent);
+        std::string path = join(parentPath, name);
+        scope.add(path, o);
+        if (parentPath.empty()) scope.roots.emplace_back(name, o);
+        checkKeys(node, kObjectKeys, scope, path);
+        applyProps(*o, node, scope, path, false);
+        buildParts(*o, node, scope, path);
+        return o;
+    }
+
+    void buildParts(Object& o, const Json& node, Scope& scope, const std::string& path) {
+        if (auto it = node.find("components"); it != node.end()) {
+            if (!it->is_array())
+                report(scope, path, "", "components", "expected a list of components");
+            else
+                for (auto& c : *it) buildComponent(o, c, scope, path);
+        }
+        if (auto it = node.find("children"); it != node.end()) {
+            if (!it->is_array())
+                report(scope, path, "", "children", "expected a list of objects");
+            else
+                for (auto& c : *it) buildNode(c, scope, &o, path);
+        }
+    }
+
+    void buildComponent(Object& o, const Json& node, Scope& scope, const std::string& path) {
+        auto type = node.is_object() ? node.find("$type") : node.end();
+        if (!node.is_object() || type == node.end() || !type->is_string()) {
+            report(scope, path, "", "", "expected a component {\"$type\": \"Name\", ...}, got " + brief(node));
+            return;
+        }
+        std::string name = type->get<std::string>();
+        if (name == "Transform") {
+            report(scope, path, name, "", "the transform is set with the object's position, rotation and scale");
+            return;
+        }
+        Component* c = world.types().has(name) ? o.addComponentByName(name) : nullptr;
+        if (!c) {
+            report(scope, path, name, "", "unknown component type \"" + name + "\"");
+            return;
+        }
+        applyEnabled(*c, node, scope, path, name);
+        pending.push_back({c, &node, &scope, path, name});
+    }
+
+    void registerSubtree(Scope& scope, const std::string& path, Object* o) {
+        scope.add(path, o);
+        for (auto& c : o->children()) registerSubtree(scope, path + "/" + c->name, c.get());
+    }
+
+    Object* buildPrefabRoot(const Prefab& prefab, Object* parent) {
+        Scope& inner = newScope(prefab.file, prefab.tree);
+        const Json& tree = *prefab.tree;
+        if (!tree.is_object() || !tree.contains("objects") || !tree["objects"].is_array() ||
+            tree["objects"].size() != 1) {
+            report(inner, "", "", "objects", "a prefab has exactly one root object");
+            return nullptr;
+        }
+        prefabStack.push_back(prefab.name);
+        Object* root = buildNode((*prefab.tree)["objects"][0], inner, parent, "");
+        prefabStack.pop_back();
+        return root;
+    }
+
+    Object* buildInstance(const Json& node, Scope& scope, Object* parent, const std::string& parentPath) {
+        const Json& ref = node["prefab"];
+        std::string label = join(parentPath, node.contains("name") && node["name"].is_string()
+                                                 ? node["name"].get<std::string>()
+                                                 : (ref.is_string() ? ref.get<std::string>() : std::string("?")));
+        if (!ref.is_string()) {
+            report(scope, label, "", "prefab", "expected a prefab name, got " + brief(ref));
+            return nullptr;
+        }
+        std::string reason;
+        auto* prefab = dynamic_cast<Prefab*>(findAsset(ref.get<std::string>(), Prefab::kAssetKind, reason));
+        if (!prefab) {
+            report(scope, label, "", "prefab", "missing prefab: " + reason);
+            return nullptr;
+        }
+        if (std::find(prefabStack.begin(), prefabStack.end(), prefab->name) != prefabStack.end()) {
+            std::string chain;
+            for (auto& p : prefabStack) chain += p + " -> ";
+            report(scope, label, "", "prefab", "prefab cycle: " + chain + prefab->name);
+            return nullptr;
+        }
+        Object* root = buildPrefabRoot(*prefab, parent);
+        if (!root) return nullptr;
+        ctx.at(&scope, label, "");
+        readProp(node, "name", root->name, [&](const std::string& v) { root->name = v; });
+        std::string path = join(parentPath, root->name);
+        registerSubtree(scope, path, root);
+        if (parentPath.empty()) scope.roots.emplace_back(root->name, root);
+        checkKeys(node, kInstanceKeys, scope, path);
+        applyProps(*root, node, scope, path, false);
+        applyOverrides(*root, node, scope, path);
+        buildParts(*root, node, scope, path);
+        return root;
+    }
+
+    // Override keys are paths as this file names them, so they start with the instance's name.
+    void applyOverrides(Object& root, const Json& node, Scope& scope, const std::string& path) {
+        auto ov = node.find("overrides");
+        if (ov == node.end()) return;
+        if (!ov->is_object()) {
+            report(scope, path, "", "overrides", "expected an object of {\"Path\": {...}}");
+            return;
+        }
+        // Targets first: an override may rename an object another key names.
+        std::vector<std::pair<Ref<Object>, const Json*>> targets;
+        std::vector<std::string> keys;
+        for (auto it = ov->begin(); it != ov->end(); ++it) {
+            const std::string& key = it.key();
+            std::string prefix = path.empty() ? root.name : path;
+            Object* target = nullptr;
+            if (key == prefix)
+                target = &root;
+            else if (key.size() > prefix.size() + 1 && key.compare(0, prefix.size() + 1, prefix + "/") == 0)
+                target = root.find(key.substr(prefix.size() + 1));
+            if (!target) {
+                report(scope, key, "", "overrides",
+                       "override target not found: paths start with the instance \"" + prefix + "\"");
+                continue;
+            }
+            targets.emplace_back(target, &it.value());
+            keys.push_back(key);
+        }
+        for (size_t i = 0; i < targets.size(); ++i)
+            if (Object* t = targets[i].first.get()) applyOverride(*t, *targets[i].second, scope, keys[i]);
+    }
+
+    void applyOverride(Object& target, const Json& value, Scope& scope, const std::string& key) {
+        if (!value.is_object()) {
+            report(scope, key, "", "overrides", "expected an object of changes, got " + brief(value));
+            return;
+        }
+        checkKeys(value, kOverrideKeys, scope, key);
+        applyProps(target, value, scope, key, true);
+        auto comps = value.find("components");
+        if (comps == value.end()) return;
+        if (!comps->is_object()) {
+            report(scope, key, "", "components", "expected an object of {\"Type\": {fields}} or {\"Type[1]\": ...}");
+            return;
+        }
+        for (auto it = comps->begin(); it != comps->end(); ++it) {
+            std::string type = it.key();
+            int index = 0;
+            if (auto open = type.find('['); open != std::string::npos && type.back() == ']') {
+                std::string digits = type.substr(open + 1, type.size() - open - 2);
+                if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+                    report(scope, key, type, "", "expected \"Type\" or \"Type[n]\"");
+                    continue;
+                }
+                index = std::stoi(digits);
+                type = type.substr(0, open);
+            }
+            if (type == "Transform") {
+                report(scope, key, type, "", "the transform is overridden with position, rotation and scale");
+                continue;
+            }
+            Component* found = nullptr;
+            int n = 0;
+            for (auto& c : target.allComponents())
+                if (!c->isDestroyed() && typeNameOf(*c) == type && n++ == index) {
+                    found = c.get();
+                    break;
+                }
+            if (!found) {
+                report(scope, key, it.key(), "", "no such component on the object to override");
+                continue;
+            }
+            if (!it.value().is_object()) {
+                report(scope, key, type, "", "expected an object of fields, got " + brief(it.value()));
+                continue;
+            }
+            applyEnabled(*found, it.value(), scope, key, type);
+            pending.push_back({found, &it.value(), &scope, key, type});
+        }
+    }
+
+    // Fields go last, once every object of the whole tree exists, so references can point anywhere.
+    void readAll() {
+        for (auto& p : pending) {
+            Component* c = p.component.get();
+            if (!c) continue;
+            ctx.at(p.scope, p.objectPath, p.typeName);
+            readFields(*c, *p.fields, ctx);
+        }
+        pending.clear();
+    }
+};
+
+void LoadContext::error(const std::string& reason) {
+    builder.report(*scope, objectPath, component, fieldPathText(), reason);
+}
+
+Object* LoadContext::lookup(const std::string& path, const char* what) {
+    if (!path.empty() && path.front() == '/') {
+        std::string rest = path.substr(1);
+        Object* o = rest.empty() ? nullptr : builder.world.activeScene().find(rest);
+        if (!o && !rest.empty()) o = builder.world.persistentScene().find(rest);
+        if (!o)
+            error(std::string("dangling reference: no ") + what + " \"" + path +
+                  "\" in the active or persistent scene");
+        return o;
+    }
+    if (auto it = scope->paths.find(path); it != scope->paths.end() && it->second) return it->second.get();
+    size_t slash = path.find('/');
+    std::string head = path.substr(0, slash);
+    for (auto& [name, root] : scope->roots) {
+        if (name != head || !root) continue;
+        if (slash == std::string::npos) return root.get();
+        if (Object* o = root->find(path.substr(slash + 1))) return o;
+    }
+    error(std::string("dangling reference: no ") + what + " \"" + path + "\" in " + scope->file);
+    return nullptr;
+}
+
+Object* LoadContext::resolveObject(const Json& ref) {
+    if (!ref.is_object() || ref.size() != 1 || !ref.contains("object") || !ref["object"].is_string()) {
+        error("expected an object reference {\"object\": \"Path\"}, got " + brief(ref));
+        return nullptr;
+    }
+    return lookup(ref["object"].get<std::string>(), "object");
+}
+
+Component* LoadContext::resolveComponentOf(const Json& ref, const std::string& typeName, bool (*accepts)(Component*)) {
+    bool shape = ref.is_object() && ref.contains("object") && ref["object"].is_string();
+    if (shape)
+        for (auto it = ref.begin(); it != ref.end(); ++it)
+            shape = shape && (it.key() == "object" || (it.key() == "component" && it->is_string()) ||
+                              (it.key() == "index" && it->is_number_integer() && it->get<int64_t>() >= 0));
+    if (!shape) {
+        error("expected a component reference {\"object\": \"Path\", \"component\": \"Type\", \"index\": n}, got " +
+              brief(ref));
+        return nullptr;
+    }
+    Object* o = lookup(ref["object"].get<std::string>(), "object");
+    if (!o) return nullptr;
+    std::string named = ref.value("component", std::string());
+    size_t index = ref.value("index", static_cast<size_t>(0));
+    std::string wanted = named.empty() ? typeName : named;
+    // Without a named type the field's own type decides, subclasses included.
+    std::vector<Component*> found;
+    for (auto& c : o->allComponents()) {
+        if (c->isDestroyed()) continue;
+        bool match = !named.empty() ? typeNameOf(*c) == named : accepts ? accepts(c.get()) : typeNameOf(*c) == typeName;
+        if (match) found.push_back(c.get());
+    }
+    const std::string& at = ref["object"].get_ref<const std::string&>();
+    if (found.empty()) {
+        error("dangling reference: no " + wanted + " on \"" + at + "\"");
+        return nullptr;
+    }
+    if (!named.empty() && accepts) {
+        std::erase_if(found, [&](Component* c) { return !accepts(c); });
+        if (found.empty()) {
+            error("referenced component " + named + " is not a " + typeName);
+            return nullptr;
+        }
+    }
+    if (index >= found.size()) {
+        error("dangling reference: \"" + at + "\" has " + std::to_string(found.size()) + " " + wanted + ", index " +
+              std::to_string(index) + " is past them");
+        return nullptr;
+    }
+    return found[index];
+}
+
+Trackable* LoadContext::resolveAsset(const Json& ref, const std::string& kind) {
+    auto name = Resources::assetRefName(ref);
+    if (!name) {
+        error("expected an asset name or {\"asset\": \"Name\"}, got " + brief(ref));
+        return nullptr;
+    }
+    std::string reason;
+    AssetObject* a = builder.findAsset(*name, kind, reason);
+    if (!a) error("missing asset: " + reason);
+    return a;
+}
+
+// Copies: references inside the original tree travel as indices into the copy, everything else
+// as the very target it had.
+class CopyContext : public ReflectContext {
+public:
+    CopyContext(World& world, ContentErrors& errors, std::string label)
+        : world(world), errors(errors), label(std::move(label)) {}
+
+    std::map<const Object*, size_t> objectIds;
+    std::vector<Object*> objectCopies;
+    std::map<const Component*, size_t> componentIds;
+    std::vector<Ref<Component>> componentCopies;
+    std::vector<Ref<Object>> outsideObjects;
+    std::vector<Ref<Component>> outsideComponents;
+    std::vector<Trackable*> assets;
+    std::string objectPath, component;
+
+    Json encodeObject(const Object* o) override {
+        if (auto it = objectIds.find(o); it != objectIds.end()) return {{"$copy", it->second}};
+        outsideObjects.emplace_back(const_cast<Object*>(o));
+        return {{"$keep", outsideObjects.size() - 1}};
+    }
+    Json encodeComponent(const Component* c) override {
+        if (auto it = componentIds.find(c); it != componentIds.end()) return {{"$copy", it->second}};
+        outsideComponents.emplace_back(const_cast<Component*>(c));
+        return {{"$keep", outsideComponents.size() - 1}};
+    }
+    Json encodeAsset(const Trackable* a, const std::string&) override {
+        assets.push_back(const_cast<Trackable*>(a));
+        return {{"$asset", assets.size() - 1}};
+    }
+    Object* resolveObject(const Json& ref) override {
+        if (auto i = index(ref, "$copy", objectCopies.size())) return objectCopies[*i];
+        if (auto i = index(ref, "$keep", outsideObjects.size())) return outsideObjects[*i].get();
+        return nullptr;
+    }
+    Component* resolveComponent(const Json& ref, const std::string&) override {
+        if (auto i = index(ref, "$copy", componentCopies.size())) return componentCopies[*i].get();
+        if (auto i = index(ref, "$keep", outsideComponents.size())) return outsideComponents[*i].get();
+        return nullptr;
+    }
+    Trackable* resolveAsset(const Json& ref, const std::string&) override {
+        auto i = index(ref, "$asset", assets.size());
+        return i ? assets[*i] : nullptr;
+    }
+    std::string componentTypeName(const std::type_info& type) override { return demangled(type); }
+    void error(const std::string& reason) override {
+        ContentError e{label, objectPath, component, "", fieldPathText(), reason};
+        errors.add(e);
+        world.log().error(e.text());
+    }
+
+private:
+    static std::optional<size_t> index(const Json& ref, const char* key, size_t size) {
+        if (!ref.is_object() || !ref.contains(key) || !ref[key].is_number_unsigned()) return std::nullopt;
+        size_t i = ref[key].get<size_t>();
+        return i < size ? std::optional<size_t>(i) : std::nullopt;
+    }
+
+    World& world;
+    ContentErrors& errors;
+    std::string label;
+};
+
+Object* copyObjects(const Object& src, Object* parent, CopyContext& ctx,
+                    std::vector<std::pair<Component*, Ref<Component>>>& pairs) {
+    World& world = src.world();
+    Object* dst = world.createObject(src.name, parent);
+    ctx.objectIds[&src] = ctx.objectCopies.size();
+    ctx.objectCopies.push_back(dst);
+    dst->tag = src.tag;
+    dst->layer = src.layer;
+    dst->transform().setLocalPosition(src.transform().localPosition());
+    dst->transform().setLocalRotation(src.transform().localRotation());
+    dst->transform().setLocalScale(src.transform().localScale());
+    dst->setActive(src.activeSelf());
+    for (auto& c : src.allComponents()) {
+        if (c->isDestroyed()) continue;
+        ctx.componentIds[c.get()] = ctx.componentCopies.size();
+        if (c.get() == &src.transform()) {
+            ctx.componentCopies.emplace_back(&dst->transform());
+            continue;
+        }
+        std::string type = world.types().nameOf(*c);
+        Component* copy = type.empty() ? nullptr : dst->addComponentByName(type);
+        ctx.componentCopies.emplace_back(copy);
+        if (!copy) {
+            ctx.objectPath = src.path();
+            ctx.component = c->typeName();
+            ctx.fieldPath.clear();
+            ctx.error("cannot copy this component: its type is not registered");
+            continue;
+        }
+        copy->setEnabled(c->enabled());
+        pairs.emplace_back(c.get(), copy);
+    }
+    for (auto& child : src.children())
+        if (!child->isDestroyed()) copyObjects(*child, dst, ctx, pairs);
+    return dst;
+}
+
+struct Pose {
+    Vec3 position;
+    Quat rotation;
+};
+
+Object* copyTree(const Object& original, Object* parent, const std::optional<Pose>& pose, ContentErrors* errors) {
+    World& world = original.world();
+    ContentErrors local;
+    CopyContext ctx(world, errors ? *errors : local, "copy of \"" + original.path() + "\"");
+    std::vector<std::pair<Component*, Ref<Component>>> pairs;
+    world.beginConstruction();
+    Object* root = copyObjects(original, parent, ctx, pairs);
+    if (pose) {
+        root->transform().setPosition(pose->position);
+        root->transform().setRotation(pose->rotation);
+    }
+    for (auto& [from, to] : pairs) {
+        if (!to) continue;
+        ctx.objectPath = from->object().path();
+        ctx.component = typeNameOf(*from);
+        ctx.fieldPath.clear();
+        Json fields = writeFields(*from, ctx);
+        ctx.fieldPath.clear();
+        readFields(*to.get(), fields, ctx);
+    }
+    Ref<Object> alive(root);
+    world.endConstruction();
+    return alive.get();
+}
+
+Object* buildPrefab(const Prefab& prefab, Object* parent, const std::optional<Pose>& pose, ContentErrors* errors) {
+    if (!prefab.world || !prefab.tree) return nullptr;
+    World& world = *prefab.world;
+    ContentErrors local;
+    Builder builder(world, errors ? *errors : local);
+    world.beginConstruction();
+    Object* root = builder.buildPrefabRoot(prefab, parent);
+    if (root && pose) {
+        root->transform().setPosition(pose->position);
+        root->transform().setRotation(pose->rotation);
+    }
+    builder.readAll();
+    Ref<Object> alive(root);
+    world.endConstruction();
+    return alive.get();
+}
+
+// Dumps and written trees name components by registered type, with an index when one object
+// holds several of the same type.
+Json componentRef(const Component* c, Json objectRef) {
+    objectRef["component"] = typeNameOf(*c);
+    if (int i = indexAmongType(*c); i > 0) objectRef["index"] = i;
+    return objectRef;
+}
+
+class DumpContext : public ReflectContext {
+public:
+    Object* resolveObject(const Json&) override { return nullptr; }
+    Component* resolveComponent(const Json&, const std::string&) override { return nullptr; }
+    Trackable* resolveAsset(const Json&, const std::string&) override { return nullptr; }
+    Json encodeObject(const Object* o) override { return {{"object", "/" + o->path()}}; }
+    Json encodeComponent(const Component* c) override { return componentRef(c, encodeObject(&c->object())); }
+    Json encodeAsset(const Trackable* a, const std::string&) override {
+        auto* asset = dynamic_cast<const AssetObject*>(a);
+        return asset ? Json(asset->name) : Json();
+    }
+    std::string componentTypeName(const std::type_info& type) override { return demangled(type); }
+    void error(const std::string&) override {}
+};
+
+class TreeWriteContext : public DumpContext {
+public:
+    explicit TreeWriteContext(const std::vector<const Object*>& roots) : roots(roots) {}
+    Json encodeObject(const Object* o) override {
+        for (const Object* p = o; p; p = p->parent())
+            if (std::find(roots.begin(), roots.end(), p) != roots.end())
+                return {{"object", p->name + o->path().substr(p->path().size())}};
+        return DumpContext::encodeObject(o);
+    }
+    Json encodeComponent(const Component* c) override { return componentRef(c, encodeObject(&c->object())); }
+
+private:
+    const std::vector<const Object*>& roots;
+};
+
+Json writeNode(const Object& o, TreeWriteContext& ctx) {
+    Json node = {{"name", o.name}};
+    if (o.tag != "Untagged") node["tag"] = o.tag;
+    if (o.layer != 0) node["layer"] = o.layer;
+    node["active"] = o.activeSelf();
+    node["position"] = Codec<Vec3>::write(o.transform().localPosition(), ctx);
+    node["rotation"] = Codec<Quat>::write(o.transform().localRotation(), ctx);
+    node["scale"] = Codec<Vec3>::write(o.transform().localScale(), ctx);
+    Json comps = Json::array();
+    for (auto& c : o.allComponents()) {
+        if (c->isDestroyed() || c.get() == &o.transform()) continue;
+        std::string type = o.world().types().nameOf(*c);
+        if (type.empty()) continue;  // could not be loaded back
+        Json entry = writeFields(*c, ctx);
+        entry["$type"] = type;
+        if (!c->enabled()) entry["$enabled"] = false;
+        comps.push_back(std::move(entry));
+    }
+    if (!comps.empty()) node["components"] = std::move(comps);
+    Json kids = Json::array();
+    for (auto& child : o.children())
+        if (!child->isDestroyed()) kids.push_back(writeNode(*child, ctx));
+    if (!kids.empty()) node["children"] = std::move(kids);
+    return node;
+}
+
+}  // namespace
+
+std::vector<Object*> buildObjectTree(World& world, const Json& tree, const std::string& file, ContentErrors& errors,
+                                     Object* parent) {
+    Builder builder(world, errors);
+    world.beginConstruction();
+    Scope& scope = builder.newScope(file, nullptr);
+    std::vector<Ref<Object>> roots;
+    for (Object* o : builder.buildFile(tree, scope, parent)) roots.emplace_back(o);
+    builder.readAll();
+    world.endConstruction();
+    std::vector<Object*> out;
+    for (auto& r : roots)
+        if (r) out.push_back(r.get());
+    return out;
+}
+
+Object* instantiate(const Object& original, Object* parent, ContentErrors* errors) {
+    return copyTree(original, parent, std::nullopt, errors);
+}
+
+Object* instantiate(const Object& original, const Vec3& position, const Quat& rotation, Object* parent,
+                    ContentErrors* errors) {
+    return copyTree(original, parent, Pose{position, rotation}, errors);
+}
+
+Object* instantiate(const Prefab& prefab, Object* parent, ContentErrors* errors) {
+    return buildPrefab(prefab, parent, std::nullopt, errors);
+}
+
+Object* instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation, Object* parent,
+                    ContentErrors* errors) {
+    return buildPrefab(prefab, parent, Pose{position, rotation}, errors);
+}
+
+Json dumpObject(const Object& object) {
+    DumpContext ctx;
+    const Transform& t = object.transform();
+    Json out = {{"path", object.path()},
+                {"scene", object.scene() ? object.scene()->name() : std::string()},
+                {"tag", object.tag},
+                {"layer", object.layer},
+                {"active", object.activeSelf()},
+                {"shown", object.activeInHierarchy()},
+                {"position", Codec<Vec3>::write(t.position(), ctx)},
+                {"rotation", Codec<Quat>::write(t.rotation(), ctx)},
+                {"scale", Codec<Vec3>::write(t.lossyScale(), ctx)},
+                {"localPosition", Codec<Vec3>::write(t.localPosition(), ctx)}};
+    Json comps = Json::array();
+    for (auto& c : object.allComponents()) {
+        if (c->isDestroyed() || c.get() == &t) continue;
+        comps.push_back({{"type", c->typeName()}, {"enabled", c->enabled()}, {"fields", writeFields(*c, ctx)}});
+    }
+    out["components"] = std::move(comps);
+    return tidyNumbers(std::move(out), Digits::Six);
+}
+
+Json writeObjectTree(const std::vector<const Object*>& roots) {
+    TreeWriteContext ctx(roots);
+    Json objects = Json::array();
+    for (const Object* r : roots)
+        if (r) objects.push_back(writeNode(*r, ctx));
+    return tidyNumbers(Json{{"objects", std::move(objects)}}, Digits::Exact);
+}
+
+}  // namespace engine
