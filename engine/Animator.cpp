@@ -1,0 +1,579 @@
+// Controller fields and checks, the Animator's parameter store and per-layer state machine, and
+// the system that steps them.
+#include "engine/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+const std::vector<std::pair<AnimatorParameterType, const char*>>& EnumNames<AnimatorParameterType>::list() {
+    static const std::vector<std::pair<AnimatorParameterType, const char*>> names = {
+        {AnimatorParameterType::Trigger, "Trigger"},
+        {AnimatorParameterType::Bool, "Bool"},
+        {AnimatorParameterType::Float, "Float"},
+        {AnimatorParameterType::Int, "Int"},
+    };
+    return names;
+}
+
+const std::vector<std::pair<AnimatorConditionMode, const char*>>& EnumNames<AnimatorConditionMode>::list() {
+    static const std::vector<std::pair<AnimatorConditionMode, const char*>> names = {
+        {AnimatorConditionMode::Trigger, "Trigger"},   {AnimatorConditionMode::True, "True"},
+        {AnimatorConditionMode::False, "False"},       {AnimatorConditionMode::Greater, "Greater"},
+        {AnimatorConditionMode::Less, "Less"},         {AnimatorConditionMode::Equals, "Equals"},
+        {AnimatorConditionMode::NotEqual, "NotEqual"},
+    };
+    return names;
+}
+
+namespace {
+
+bool conditionFits(AnimatorParameterType type, AnimatorConditionMode mode) {
+    switch (mode) {
+        case AnimatorConditionMode::Trigger:
+            return type == AnimatorParameterType::Trigger;
+        case AnimatorConditionMode::True:
+        case AnimatorConditionMode::False:
+            return type == AnimatorParameterType::Bool;
+        case AnimatorConditionMode::Greater:
+        case AnimatorConditionMode::Less:
+            return type == AnimatorParameterType::Float || type == AnimatorParameterType::Int;
+        case AnimatorConditionMode::Equals:
+        case AnimatorConditionMode::NotEqual:
+            return type == AnimatorParameterType::Int;
+    }
+    return false;
+}
+
+bool hasState(const AnimatorLayer& layer, const std::string& name) {
+    return std::any_of(layer.states.begin(), layer.states.end(),
+                       [&](const AnimatorState& s) { return s.name == name; });
+}
+
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+// Speeds typed by designers are rounded to millionths, as durations are (see durationNanos), so
+// that a speed of 0.9 over 0.1 s frames adds up to exactly 0.09 s a frame.
+double designerRate(float v) { return std::isfinite(v) ? std::round(static_cast<double>(v) * 1e6) / 1e6 : 0.0; }
+
+}  // namespace
+
+bool isAnyStateName(const std::string& name) { return name == "Any" || name == kAnyState; }
+
+void AnimatorParameter::reflect(Reflector& r) {
+    r.field("name", name);
+    r.field("type", type);
+    // The type is read first, so the default is read as that type.
+    switch (type) {
+        case AnimatorParameterType::Trigger:
+        case AnimatorParameterType::Bool:
+            r.field("default", defaultBool);
+            break;
+        case AnimatorParameterType::Float:
+            r.field("default", defaultFloat);
+            break;
+        case AnimatorParameterType::Int:
+            r.field("default", defaultInt);
+            break;
+    }
+}
+
+void AnimatorCondition::reflect(Reflector& r) {
+    r.field("param", param);
+    r.field("mode", mode);
+    r.field("threshold", threshold);
+}
+
+void AnimatorState::reflect(Reflector& r) {
+    r.field("name", name);
+    r.field("length", length);
+    r.field("loop", loop);
+    r.field("speed", speed);
+}
+
+void AnimatorTransition::reflect(Reflector& r) {
+    r.field("from", from);
+    r.field("to", to);
+    r.field("conditions", conditions);
+    r.field("hasExitTime", hasExitTime);
+    r.field("exitTime", exitTime);
+    r.field("duration", duration);
+    r.field("canTransitionToSelf", canTransitionToSelf);
+    if (r.currentMode() == Reflector::Mode::Read) {
+        auto& read = r.fieldsRead();
+        bool gaveExitTime = std::find(read.begin(), read.end(), "exitTime") != read.end();
+        bool gaveFlag = std::find(read.begin(), read.end(), "hasExitTime") != read.end();
+        if (gaveExitTime && !gaveFlag) hasExitTime = true;
+    }
+}
+
+void AnimatorLayer::reflect(Reflector& r) {
+    r.field("name", name);
+    r.field("weight", weight);
+    r.field("states", states);
+    r.field("defaultState", defaultState);
+    r.field("transitions", transitions);
+}
+
+void AnimatorController::reflect(Reflector& r) {
+    r.field("parameters", parameters);
+    r.field("layers", layers);
+    if (r.currentMode() == Reflector::Mode::Read)
+        for (const std::string& p : problems()) r.context().error(p);
+}
+
+const AnimatorParameter* AnimatorController::findParameter(const std::string& name) const {
+    for (auto& p : parameters)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+int AnimatorController::findLayer(const std::string& name) const {
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<std::string> AnimatorController::problems() const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const std::string at = "parameters[" + std::to_string(i) + "]";
+        if (parameters[i].name.empty()) out.push_back(at + ": a parameter needs a name");
+        for (size_t j = 0; j < i; ++j)
+            if (!parameters[i].name.empty() && parameters[j].name == parameters[i].name)
+                out.push_back(at + ": parameter " + inQuotes(parameters[i].name) + " is defined twice");
+    }
+    if (layers.empty()) out.push_back("the controller has no layers");
+    for (size_t li = 0; li < layers.size(); ++li) {
+        const AnimatorLayer& layer = layers[li];
+        const std::string at = "layers[" + std::to_string(li) + "]";
+        for (size_t j = 0; j < li; ++j)
+            if (layers[j].name == layer.name)
+                out.push_back(at + ": layer " + inQuotes(layer.name) + " is defined twice");
+        if (layer.states.empty()) out.push_back(at + " (" + layer.name + "): a layer needs at least one state");
+        for (size_t si = 0; si < layer.states.size(); ++si) {
+            const AnimatorState& s = layer.states[si];
+            const std::string sat = at + ".states[" + std::to_string(si) + "]";
+            if (s.name.empty()) out.push_back(sat + ": a state needs a name");
+            if (isAnyStateName(s.name)) out.push_back(sat + ": " + inQuotes(s.name) + " is reserved for the any-state");
+            if (!(s.length > 0))
+                out.push_back(sat + " (" + s.name + "): length must be above 0 seconds, got " +
+                              std::to_string(s.length));
+            for (size_t j = 0; j < si; ++j)
+                if (!s.name.empty() && layer.states[j].name == s.name)
+                    out.push_back(sat + ": state " + inQuotes(s.name) + " is defined twice");
+        }
+        if (!layer.defaultState.empty() && !hasState(layer, layer.defaultState))
+            out.push_back(at + " (" + layer.name + "): default state " + inQuotes(layer.defaultState) +
+                          " is not a state");
+        for (size_t ti = 0; ti < layer.transitions.size(); ++ti) {
+            const AnimatorTransition& t = layer.transitions[ti];
+            const std::string tat = at + ".transitions[" + std::to_string(ti) + "] (" + t.from + " -> " + t.to + ")";
+            bool fromAny = isAnyStateName(t.from);
+            if (!fromAny && !hasState(layer, t.from))
+                out.push_back(tat + ": no state " + inQuotes(t.from) + " to leave");
+            if (!hasState(layer, t.to)) out.push_back(tat + ": no state " + inQuotes(t.to) + " to enter");
+            if (t.conditions.empty() && !t.hasExitTime)
+                out.push_back(tat + ": a transition needs a condition or an exit time");
+            else if (t.conditions.empty() && fromAny)
+                out.push_back(tat + ": a transition from the any-state needs a condition");
+            if (t.hasExitTime && !(t.exitTime >= 0))
+                out.push_back(tat + ": exit time must be 0 or more, got " + std::to_string(t.exitTime));
+            for (size_t ci = 0; ci < t.conditions.size(); ++ci) {
+                const AnimatorCondition& c = t.conditions[ci];
+                const std::string cat = tat + ".conditions[" + std::to_string(ci) + "]";
+                const AnimatorParameter* p = findParameter(c.param);
+                if (!p)
+                    out.push_back(cat + ": no parameter " + inQuotes(c.param));
+                else if (!conditionFits(p->type, c.mode))
+                    out.push_back(cat + ": mode " + enumName(c.mode) + " does not fit " + enumName(p->type) +
+                                  " parameter " + inQuotes(c.param));
+            }
+        }
+    }
+    return out;
+}
+
+int Animator::BoundLayer::stateIndex(const std::string& name) const {
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+Nanos Animator::BoundLayer::stateLength() const {
+    float seconds = state >= 0 ? states[static_cast<size_t>(state)].length : 1.0f;
+    Nanos n = seconds > 0 ? durationNanos(seconds) : 0;
+    return n > 0 ? n : durationNanos(1.0);  // reported as a problem; counted as a second
+}
+
+double Animator::BoundLayer::normalized() const {
+    return static_cast<double>(elapsed) / static_cast<double>(stateLength());
+}
+
+void Animator::reflect(Reflector& r) {
+    r.field("controller", controller);
+    r.field("applyRootMotion", applyRootMotion);
+    r.field("speed", speed);
+}
+
+void Animator::awake() {
+    if (registered) return;
+    registered = true;
+    world().system<AnimatorSystem>().add(this);
+}
+
+std::string Animator::controllerName() const {
+    const AnimatorController* c = controller.get();
+    return c ? inQuotes(c->name) : "(none)";
+}
+
+void Animator::warnOnce(const std::string& key, const std::string& text) const {
+    if (!warned.insert(key).second) return;
+    world().log().warning("Animator on " + inQuotes(object().path()) + ": " + text);
+}
+
+void Animator::ensureBound() const {
+    if (!bound || boundController.get() != controller.get() || (!controller && !layers.empty())) bind();
+}
+
+void Animator::bind() const {
+    bound = true;
+    boundController = controller;
+    layers.clear();
+    params.clear();
+    const AnimatorController* c = controller.get();
+    if (!c) return;
+    for (const std::string& p : c->problems())
+        warnOnce("problem:" + c->name + ":" + p, "controller " + inQuotes(c->name) + ": " + p);
+
+    for (const AnimatorParameter& p : c->parameters) {
+        bool taken =
+            std::any_of(params.begin(), params.end(), [&](const ParameterSlot& s) { return s.def.name == p.name; });
+        if (!taken && !p.name.empty()) params.push_back({p});
+    }
+    auto paramIndex = [&](const std::string& name) {
+        for (size_t i = 0; i < params.size(); ++i)
+            if (params[i].def.name == name) return static_cast<int>(i);
+        return -1;
+    };
+
+    for (const AnimatorLayer& def : c->layers) {
+        BoundLayer layer;
+        layer.name = def.name;
+        layer.defaultWeight = clamp01(def.weight);
+        for (const AnimatorState& s : def.states)
+            if (layer.stateIndex(s.name) < 0 && !s.name.empty() && !isAnyStateName(s.name)) layer.states.push_back(s);
+        layer.defaultState = layer.states.empty() ? -1 : std::max(0, layer.stateIndex(def.defaultState));
+        layer.fromState.resize(layer.states.size());
+        for (const AnimatorTransition& t : def.transitions) {
+            BoundTransition bt;
+            bt.to = layer.stateIndex(t.to);
+            bt.hasExitTime = t.hasExitTime && t.exitTime >= 0;
+            bt.exitTime = t.exitTime;
+            bt.toSelf = t.canTransitionToSelf;
+            bool usable = bt.to >= 0 && (!t.conditions.empty() || bt.hasExitTime);
+            for (const AnimatorCondition& cond : t.conditions) {
+                int pi = paramIndex(cond.param);
+                if (pi < 0 || !conditionFits(params[static_cast<size_t>(pi)].def.type, cond.mode)) usable = false;
+                bt.conditions.push_back({pi, cond.mode, cond.threshold});
+            }
+            if (!usable) continue;
+            if (isAnyStateName(t.from)) {
+                if (!t.conditions.empty()) layer.fromAny.push_back(bt);
+            } else if (int from = layer.stateIndex(t.from); from >= 0) {
+                layer.fromState[static_cast<size_t>(from)].push_back(bt);
+            }
+        }
+        layers.push_back(std::move(layer));
+    }
+    resetToDefaults();
+}
+
+void Animator::resetToDefaults() const {
+    for (ParameterSlot& p : params) {
+        p.boolValue = p.def.defaultBool;
+        p.floatValue = p.def.defaultFloat;
+        p.intValue = p.def.defaultInt;
+    }
+    for (BoundLayer& l : layers) {
+        l.state = l.defaultState;
+        l.elapsed = 0;
+        l.weight = l.defaultWeight;
+    }
+}
+
+void Animator::rebind() { bind(); }
+
+Animator::ParameterSlot* Animator::slot(const std::string& name, std::initializer_list<AnimatorParameterType> accepted,
+                                        const char* use) const {
+    ensureBound();
+    if (!controller) {
+        warnOnce("no-controller", "no controller assigned, parameter " + inQuotes(name) + " ignored");
+        return nullptr;
+    }
+    for (ParameterSlot& p : params) {
+        if (p.def.name != name) continue;
+        if (std::find(accepted.begin(), accepted.end(), p.def.type) != accepted.end()) return &p;
+        warnOnce(std::string("type:") + use + ":" + name,
+                 std::string(use) + " on parameter " + inQuotes(name) + ", which is a " + enumName(p.def.type));
+        return nullptr;
+    }
+    warnOnce("param:" + name, "no parameter " + inQuotes(name) + " in controller " + controllerName());
+    return nullptr;
+}
+
+void Animator::setTrigger(const std::string& name) {
+    if (auto* p = slot(name, {AnimatorParameterType::Trigger}, "setTrigger")) p->boolValue = true;
+}
+
+void Animator::resetTrigger(const std::string& name) {
+    if (auto* p = slot(name, {AnimatorParameterType::Trigger}, "resetTrigger")) p->boolValue = false;
+}
+
+void Animator::setBool(const std::string& name, bool value) {
+    if (auto* p = slot(name, {AnimatorParameterType::Bool}, "setBool")) p->boolValue = value;
+}
+
+bool Animator::getBool(const std::string& name) const {
+    auto* p = slot(name, {AnimatorParameterType::Bool, AnimatorParameterType::Trigger}, "getBool");
+    return p && p->boolValue;
+}
+
+void Animator::setFloat(const std::string& name, float value) {
+    if (auto* p = slot(name, {AnimatorParameterType::Float}, "setFloat")) p->floatValue = value;
+}
+
+float Animator::getFloat(const std::string& name) const {
+    auto* p = slot(name, {AnimatorParameterType::Float}, "getFloat");
+    return p ? p->floatValue : 0.0f;
+}
+
+void Animator::setInteger(const std::string& name, int value) {
+    if (auto* p = slot(name, {AnimatorParameterType::Int}, "setInteger")) p->intValue = value;
+}
+
+int Animator::getInteger(const std::string& name) const {
+    auto* p = slot(name, {AnimatorParameterType::Int}, "getInteger");
+    return p ? p->intValue : 0;
+}
+
+bool Animator::hasParameter(const std::string& name) const {
+    ensureBound();
+    return std::any_of(params.begin(), params.end(), [&](const ParameterSlot& p) { return p.def.name == name; });
+}
+
+Animator::BoundLayer* Animator::layerAt(int layer) const {
+    ensureBound();
+    if (layer >= 0 && layer < static_cast<int>(layers.size())) return &layers[static_cast<size_t>(layer)];
+    if (!controller)
+        warnOnce("no-controller-layer", "no controller assigned, so there is no layer " + std::to_string(layer));
+    else
+        warnOnce("layer:" + std::to_string(layer), "no layer " + std::to_string(layer) + " in controller " +
+                                                       controllerName() + " (it has " + std::to_string(layers.size()) +
+                                                       ")");
+    return nullptr;
+}
+
+void Animator::play(const std::string& stateName, int layer, float normalizedTime) {
+    double start = std::isfinite(normalizedTime) ? std::max(0.0, static_cast<double>(normalizedTime)) : 0.0;
+    auto enter = [start](BoundLayer& l, int s) {
+        l.state = s;
+        l.elapsed = static_cast<Nanos>(std::llround(start * static_cast<double>(l.stateLength())));
+    };
+    if (layer >= 0) {
+        BoundLayer* l = layerAt(layer);
+        if (!l) return;
+        int s = l->stateIndex(stateName);
+        if (s < 0) {
+            warnOnce("state:" + l->name + ":" + stateName,
+                     "no state " + inQuotes(stateName) + " in layer " + inQuotes(l->name) + " to play");
+            return;
+        }
+        enter(*l, s);
+        return;
+    }
+    ensureBound();
+    bool found = false;
+    for (BoundLayer& l : layers) {
+        int s = l.stateIndex(stateName);
+        if (s < 0) continue;
+        enter(l, s);
+        found = true;
+    }
+    if (!found)
+        warnOnce("state:" + stateName,
+                 "no state " + inQuotes(stateName) + " in any layer of controller " + controllerName() + " to play");
+}
+
+std::string Animator::currentStateName(int layer) const {
+    const BoundLayer* l = layerAt(layer);
+    if (!l || l->state < 0) return std::string();
+    return l->states[static_cast<size_t>(l->state)].name;
+}
+
+bool Animator::isInState(int layer, const std::string& stateName) const {
+    const BoundLayer* l = layerAt(layer);
+    if (!l) return false;
+    int s = l->stateIndex(stateName);
+    if (s < 0) {
+        // Asking about a state that does not exist is a typo, not a "no".
+        warnOnce("state:" + l->name + ":" + stateName,
+                 "no state " + inQuotes(stateName) + " in layer " + inQuotes(l->name));
+        return false;
+    }
+    return l->state == s;
+}
+
+float Animator::normalizedTime(int layer) const {
+    const BoundLayer* l = layerAt(layer);
+    return l ? static_cast<float>(l->normalized()) : 0.0f;
+}
+
+int Animator::layerCount() const {
+    ensureBound();
+    return static_cast<int>(layers.size());
+}
+
+int Animator::layerIndex(const std::string& name) const {
+    ensureBound();
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void Animator::setLayerWeight(int layer, float weight) {
+    if (BoundLayer* l = layerAt(layer)) l->weight = std::isfinite(weight) ? clamp01(weight) : l->weight;
+}
+
+float Animator::getLayerWeight(int layer) const {
+    const BoundLayer* l = layerAt(layer);
+    return l ? l->weight : 0.0f;
+}
+
+Json Animator::snapshot() const {
+    ensureBound();
+    Json out = Json::object();
+    out["controller"] = controller ? Json(controller->name) : Json();
+    Json ls = Json::array();
+    for (const BoundLayer& l : layers)
+        ls.push_back({{"name", l.name},
+                      {"state", l.state >= 0 ? l.states[static_cast<size_t>(l.state)].name : std::string()},
+                      {"normalizedTime", l.normalized()},
+                      {"weight", l.weight}});
+    out["layers"] = ls;
+    Json ps = Json::object();
+    for (const ParameterSlot& p : params) {
+        switch (p.def.type) {
+            case AnimatorParameterType::Trigger:
+            case AnimatorParameterType::Bool:
+                ps[p.def.name] = p.boolValue;
+                break;
+            case AnimatorParameterType::Float:
+                ps[p.def.name] = p.floatValue;
+                break;
+            case AnimatorParameterType::Int:
+                ps[p.def.name] = p.intValue;
+                break;
+        }
+    }
+    out["parameters"] = ps;
+    return out;
+}
+
+bool Animator::ready(const BoundTransition& t, const BoundLayer& layer) const {
+    if (t.hasExitTime && layer.normalized() < static_cast<double>(t.exitTime)) return false;
+    for (const BoundCondition& c : t.conditions) {
+        const ParameterSlot& p = params[static_cast<size_t>(c.param)];
+        bool isInt = p.def.type == AnimatorParameterType::Int;
+        float number = isInt ? static_cast<float>(p.intValue) : p.floatValue;
+        bool holds = false;
+        switch (c.mode) {
+            case AnimatorConditionMode::Trigger:
+            case AnimatorConditionMode::True:
+                holds = p.boolValue;
+                break;
+            case AnimatorConditionMode::False:
+                holds = !p.boolValue;
+                break;
+            case AnimatorConditionMode::Greater:
+                holds = number > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                holds = number < c.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                holds = p.intValue == static_cast<int>(std::lround(c.threshold));
+                break;
+            case AnimatorConditionMode::NotEqual:
+                holds = p.intValue != static_cast<int>(std::lround(c.threshold));
+                break;
+        }
+        if (!holds) return false;
+    }
+    return true;
+}
+
+void Animator::fire(const BoundTransition& t, BoundLayer& layer) {
+    for (const BoundCondition& c : t.conditions) {
+        ParameterSlot& p = params[static_cast<size_t>(c.param)];
+        if (p.def.type == AnimatorParameterType::Trigger) p.boolValue = false;
+    }
+    layer.state = t.to;
+    layer.elapsed = 0;
+}
+
+void Animator::advance(Nanos scaledDelta) {
+    ensureBound();
+    double rate = designerRate(speed);
+    for (BoundLayer& layer : layers) {
+        if (layer.state < 0) continue;
+        double stateRate = rate * designerRate(layer.states[static_cast<size_t>(layer.state)].speed);
+        Nanos step = static_cast<Nanos>(std::llround(static_cast<double>(scaledDelta) * stateRate));
+        layer.elapsed = std::max<Nanos>(0, layer.elapsed + step);
+
+        // At most one transition per layer and frame; the any-state goes first, then the
+        // current state's own, each in the order the controller lists them.
+        const BoundTransition* chosen = nullptr;
+        for (const BoundTransition& t : layer.fromAny) {
+            if (t.to == layer.state && !t.toSelf) continue;
+            if (ready(t, layer)) {
+                chosen = &t;
+                break;
+            }
+        }
+        if (!chosen)
+            for (const BoundTransition& t : layer.fromState[static_cast<size_t>(layer.state)])
+                if (ready(t, layer)) {
+                    chosen = &t;
+                    break;
+                }
+        if (chosen) fire(*chosen, layer);
+    }
+}
+
+AnimatorSystem::AnimatorSystem(World& world) : world(world), lastFrame(world.time().scaledNanos()) {}
+
+void AnimatorSystem::add(Animator* animator) { animators.push_back({Ref<Animator>(animator), animator}); }
+
+void AnimatorSystem::afterRoutines() {
+    Nanos now = world.time().scaledNanos();
+    Nanos dt = now - lastFrame;
+    lastFrame = now;
+    for (size_t i = 0; i < animators.size(); ++i) {
+        Animator* a = animators[i].animator.get();
+        if (a && a->isActiveAndEnabled()) a->advance(dt);
+    }
+    std::erase_if(animators, [](const Entry& e) { return !e.animator; });
+}
+
+void AnimatorSystem::componentGone(Component* c) {
+    std::erase_if(animators, [c](const Entry& e) { return e.key == c; });
+}
+
+void registerAnimationTypes(TypeRegistry& types) {
+    types.add<Animator>("Animator");
+    types.addAsset<AnimatorController>();
+}
+
+}  // namespace engine

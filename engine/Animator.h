@@ -1,0 +1,234 @@
+// Animator controllers: designer-made state machines with named states per layer, driven by
+// parameters the game sets, and the Animator component that runs one of them every frame.
+// Headless there are no clips to sample: a state is its name, its length and its own clock, which
+// is all the game logic and the tests look at.
+#pragma once
+
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Asset.h"
+#include "engine/Component.h"
+#include "engine/Reflect.h"
+#include "engine/World.h"
+
+namespace engine {
+
+enum class AnimatorParameterType { Trigger, Bool, Float, Int };
+
+template <>
+struct EnumNames<AnimatorParameterType> {
+    static const std::vector<std::pair<AnimatorParameterType, const char*>>& list();
+};
+
+// Trigger needs a Trigger parameter, True/False a Bool, Greater/Less a Float or Int, Equals and
+// NotEqual an Int (floats are never compared for equality).
+enum class AnimatorConditionMode { Trigger, True, False, Greater, Less, Equals, NotEqual };
+
+template <>
+struct EnumNames<AnimatorConditionMode> {
+    static const std::vector<std::pair<AnimatorConditionMode, const char*>>& list();
+};
+
+// Members without a default carry {} so code can build controllers with designated initializers
+// under -Wextra.
+struct AnimatorParameter {
+    std::string name{};
+    AnimatorParameterType type = AnimatorParameterType::Float;
+    // Content writes one "default", read as the parameter's own type.
+    bool defaultBool = false;
+    float defaultFloat = 0;
+    int defaultInt = 0;
+
+    void reflect(Reflector& r);
+};
+
+struct AnimatorCondition {
+    std::string param{};
+    AnimatorConditionMode mode = AnimatorConditionMode::Trigger;
+    float threshold = 0;
+
+    void reflect(Reflector& r);
+};
+
+struct AnimatorState {
+    std::string name{};
+    float length = 1;  // seconds of the clip at speed 1
+    bool loop = false;
+    float speed = 1;
+
+    void reflect(Reflector& r);
+};
+
+// "from" is a state of the same layer or the any-state ("Any" or "Any State").
+struct AnimatorTransition {
+    std::string from{};
+    std::string to{};
+    std::vector<AnimatorCondition> conditions{};
+    // Content that gives "exitTime" without "hasExitTime" means the exit time to count.
+    bool hasExitTime = false;
+    float exitTime = 1;  // normalized time of the source state
+    float duration = 0;  // crossfade seconds; switches are instant here, the field is kept for content
+    // Off by default so an any-state transition does not restart the state it leads to every frame.
+    bool canTransitionToSelf = false;
+
+    void reflect(Reflector& r);
+};
+
+struct AnimatorLayer {
+    std::string name{};
+    float weight = 1;
+    std::vector<AnimatorState> states{};
+    std::string defaultState{};  // empty: the first state
+    std::vector<AnimatorTransition> transitions{};
+
+    void reflect(Reflector& r);
+};
+
+inline constexpr const char* kAnyState = "Any State";
+bool isAnyStateName(const std::string& name);
+
+class AnimatorController : public AssetObject {
+public:
+    static constexpr const char* kAssetKind = "AnimatorController";
+    const char* kind() const override { return kAssetKind; }
+
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorLayer> layers;
+
+    // Reading from content also reports every problem() through the context.
+    void reflect(Reflector& r) override;
+
+    // One readable line per mistake: unknown states or parameters, conditions that do not fit
+    // their parameter, transitions that could never fire. Animators skip the broken parts.
+    std::vector<std::string> problems() const;
+
+    const AnimatorParameter* findParameter(const std::string& name) const;
+    int findLayer(const std::string& name) const;
+};
+
+class Animator : public Component {
+public:
+    Ref<AnimatorController> controller;
+    bool applyRootMotion = false;  // no clips headless, so no root motion; kept for content
+    float speed = 1;
+
+    // A trigger stays set until a transition that uses it fires or it is reset.
+    void setTrigger(const std::string& name);
+    void resetTrigger(const std::string& name);
+    void setBool(const std::string& name, bool value);
+    // Also reads whether a trigger is set.
+    bool getBool(const std::string& name) const;
+    void setFloat(const std::string& name, float value);
+    float getFloat(const std::string& name) const;
+    void setInteger(const std::string& name, int value);
+    int getInteger(const std::string& name) const;
+    bool hasParameter(const std::string& name) const;
+
+    // layer -1: every layer that has a state of that name. The switch is immediate.
+    void play(const std::string& stateName, int layer = -1, float normalizedTime = 0);
+    // Empty when the layer does not exist or there is no controller.
+    std::string currentStateName(int layer) const;
+    bool isInState(int layer, const std::string& stateName) const;
+    // Time in the current state over its length; it keeps counting past 1 (2.5: half-way
+    // through the third loop, or long finished for a state that does not loop).
+    float normalizedTime(int layer) const;
+
+    int layerCount() const;
+    int layerIndex(const std::string& name) const;  // -1 when missing
+    void setLayerWeight(int layer, float weight);   // clamped to 0..1
+    float getLayerWeight(int layer) const;
+
+    // Reads the controller afresh: default states at time 0, default parameter values, default
+    // layer weights. Assigning another controller does the same on next use.
+    void rebind();
+
+    // Controller, per-layer state, time and weight, and every parameter value, for dumps.
+    Json snapshot() const;
+
+    // One frame of evaluation with `scaledDelta` of game time; AnimatorSystem calls it.
+    void advance(Nanos scaledDelta);
+
+    void reflect(Reflector& r) override;
+    void awake() override;
+
+private:
+    struct BoundCondition {
+        int param = -1;
+        AnimatorConditionMode mode = AnimatorConditionMode::Trigger;
+        float threshold = 0;
+    };
+    struct BoundTransition {
+        int to = -1;
+        std::vector<BoundCondition> conditions;
+        bool hasExitTime = false;
+        float exitTime = 1;
+        bool toSelf = false;
+    };
+    struct BoundLayer {
+        std::string name;
+        std::vector<AnimatorState> states;
+        int defaultState = -1;
+        float defaultWeight = 1;
+        std::vector<BoundTransition> fromAny;
+        std::vector<std::vector<BoundTransition>> fromState;
+        int state = -1;
+        Nanos elapsed = 0;  // in the current state, at its speed; whole nanoseconds so exit times land exactly
+        float weight = 1;
+        int stateIndex(const std::string& name) const;
+        Nanos stateLength() const;
+        double normalized() const;
+    };
+    struct ParameterSlot {
+        AnimatorParameter def;
+        bool boolValue = false;
+        float floatValue = 0;
+        int intValue = 0;
+    };
+
+    void ensureBound() const;
+    void bind() const;
+    void resetToDefaults() const;
+    ParameterSlot* slot(const std::string& name, std::initializer_list<AnimatorParameterType> accepted,
+                        const char* use) const;
+    BoundLayer* layerAt(int layer) const;
+    bool ready(const BoundTransition& t, const BoundLayer& layer) const;
+    void fire(const BoundTransition& t, BoundLayer& layer);
+    void warnOnce(const std::string& key, const std::string& text) const;
+    std::string controllerName() const;
+
+    // Bound lazily so that fields set after awake, and getters on a const animator, see the
+    // controller that is assigned now.
+    mutable Ref<AnimatorController> boundController;
+    mutable bool bound = false;
+    mutable std::vector<BoundLayer> layers;
+    mutable std::vector<ParameterSlot> params;
+    mutable std::set<std::string> warned;
+    bool registered = false;
+};
+
+// Evaluates every shown, enabled animator once a frame, after the routines, so that parameters
+// set in update hooks and routines take effect in the same frame.
+class AnimatorSystem : public WorldSystem {
+public:
+    explicit AnimatorSystem(World& world);
+    void add(Animator* animator);
+    void afterRoutines() override;
+    void componentGone(Component* c) override;
+
+private:
+    struct Entry {
+        Ref<Animator> animator;
+        const Component* key;  // compared by address only: componentGone sees a half-torn object
+    };
+    World& world;
+    std::vector<Entry> animators;
+    Nanos lastFrame = 0;  // scaled clock at the previous evaluation
+};
+
+void registerAnimationTypes(TypeRegistry& types);
+
+}  // namespace engine
