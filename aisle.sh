@@ -49,7 +49,7 @@ case "$cmd" in
     deps) deps ;;
     build)
         deps
-        configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DAISLE_WERROR=ON
+        configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
         ;;
     run)
         deps

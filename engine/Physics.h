@@ -1,0 +1,289 @@
+// Physics bodies, colliders and trigger contacts. Bodies move by their velocity in every physics
+// step; colliders report trigger entry, stay and exit to the components of their objects. There
+// is no collision response: a solid collider only matters as the other side of a trigger.
+// The rules (who gets which event, and when) are written down in docs/physics.md.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Reflect.h"
+#include "engine/World.h"
+
+namespace engine {
+
+class PhysicsSystem;
+class Rigidbody;
+
+// Axes a body's own motion leaves alone. Position axes are world axes; rotation axes are the
+// world axes of the angular velocity.
+enum class RigidbodyConstraints : uint32_t {
+    None = 0,
+    FreezePositionX = 1u << 1,
+    FreezePositionY = 1u << 2,
+    FreezePositionZ = 1u << 3,
+    FreezeRotationX = 1u << 4,
+    FreezeRotationY = 1u << 5,
+    FreezeRotationZ = 1u << 6,
+    FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ,
+    FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ,
+    FreezeAll = FreezePosition | FreezeRotation,
+};
+
+constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
+    return static_cast<RigidbodyConstraints>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstraints b) {
+    return static_cast<RigidbodyConstraints>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
+}
+constexpr RigidbodyConstraints operator^(RigidbodyConstraints a, RigidbodyConstraints b) {
+    return static_cast<RigidbodyConstraints>(static_cast<uint32_t>(a) ^ static_cast<uint32_t>(b));
+}
+// Complement within the meaningful bits, so ~FreezePositionY keeps every other axis.
+constexpr RigidbodyConstraints operator~(RigidbodyConstraints a) {
+    return static_cast<RigidbodyConstraints>(~static_cast<uint32_t>(a) &
+                                             static_cast<uint32_t>(RigidbodyConstraints::FreezeAll));
+}
+constexpr RigidbodyConstraints& operator|=(RigidbodyConstraints& a, RigidbodyConstraints b) { return a = a | b; }
+constexpr RigidbodyConstraints& operator&=(RigidbodyConstraints& a, RigidbodyConstraints b) { return a = a & b; }
+// True when every axis of `flags` is frozen in `value`.
+constexpr bool hasConstraints(RigidbodyConstraints value, RigidbodyConstraints flags) {
+    return (value & flags) == flags;
+}
+
+// Content writes constraints as a list of names (["FreezePositionY", "FreezeRotation"]), a single
+// name, or the bit mask as a whole number.
+template <>
+struct Codec<RigidbodyConstraints> {
+    static Json write(const RigidbodyConstraints& v, ReflectContext& ctx);
+    static void read(const Json& j, RigidbodyConstraints& v, ReflectContext& ctx);
+};
+
+enum class ForceMode {
+    Force,           // mass-dependent, spread over the next step
+    Acceleration,    // mass-independent, spread over the next step
+    Impulse,         // mass-dependent, at once
+    VelocityChange,  // mass-independent, at once
+};
+
+struct Bounds {
+    Vec3 min{}, max{};
+    Vec3 center() const { return (min + max) * 0.5f; }
+    Vec3 size() const { return max - min; }
+    bool intersects(const Bounds& o) const {
+        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
+               o.min.z <= max.z;
+    }
+    bool contains(const Vec3& p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
+    }
+};
+
+// World placement composed the way Transform composes it (rotation and lossy scale of the parent).
+struct WorldPose {
+    Vec3 position{};
+    Quat rotation{};
+    Vec3 scale = Vec3::one();
+};
+WorldPose worldPose(const Transform& t);
+
+// A collider's shape in world space. Spheres and capsules are a core segment swept by a radius
+// (a sphere's segment has both ends at its centre); boxes are oriented boxes.
+struct ColliderShape {
+    enum class Kind { Sphere, Capsule, Box };
+    Kind kind = Kind::Sphere;
+    Vec3 center{};
+    float radius = 0;
+    Vec3 segmentA{}, segmentB{};
+    Vec3 axes[3] = {Vec3::right(), Vec3::up(), Vec3::forward()};
+    Vec3 halfExtents{};
+
+    Bounds bounds() const;
+};
+
+// Closed shapes: touching counts as overlapping.
+bool shapesOverlap(const ColliderShape& a, const ColliderShape& b);
+
+class Rigidbody : public Component {
+public:
+    float mass = 1.0f;
+    float drag = 0.0f;  // linear: velocity *= 1 / (1 + drag * step)
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+
+    ~Rigidbody() override;
+
+    Vec3 velocity() const { return linear; }
+    void setVelocity(const Vec3& v) { linear = v; }
+    // Degrees per second about the world axes.
+    Vec3 angularVelocity() const { return angular; }
+    void setAngularVelocity(const Vec3& degreesPerSecond) { angular = degreesPerSecond; }
+
+    // Ignored on a kinematic body. Torque has no inertia tensor: angular change = torque / mass.
+    void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+    void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
+
+    Vec3 position() const;
+    Quat rotation() const;
+    // Teleports at once.
+    void setPosition(const Vec3& p);
+    void setRotation(const Quat& q);
+    // Takes effect in the next physics step, in place of that step's own displacement or turn.
+    void movePosition(const Vec3& target) { targetPosition = target; }
+    void moveRotation(const Quat& target) { targetRotation = target.normalized(); }
+
+    void reflect(Reflector& r) override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class PhysicsSystem;
+    void integrate(float step, const Vec3& gravity);
+
+    Vec3 linear{}, angular{};
+    Vec3 forceSum{}, accelerationSum{}, torqueSum{}, angularAccelerationSum{};
+    std::optional<Vec3> targetPosition;
+    std::optional<Quat> targetRotation;
+    PhysicsSystem* system = nullptr;
+};
+
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    Vec3 center{};  // offset in the object's space
+
+    ~Collider() override;
+
+    // The body on this object or the nearest parent that has one; null when that body is disabled.
+    Rigidbody* attachedRigidbody() const;
+    ColliderShape worldShape() const { return shapeAt(worldPose(transform())); }
+    Bounds bounds() const { return worldShape().bounds(); }
+    // Overlap of the two shapes as they stand now, whatever their flags.
+    bool overlaps(const Collider& other) const { return shapesOverlap(worldShape(), other.worldShape()); }
+
+    void reflect(Reflector& r) override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+protected:
+    virtual ColliderShape shapeAt(const WorldPose& pose) const = 0;
+    // Called for every collider in every step; shapes with a cheaper way to their bounds say so.
+    virtual Bounds boundsAt(const WorldPose& pose) const { return shapeAt(pose).bounds(); }
+    Vec3 worldCenter(const WorldPose& pose) const { return pose.rotation * scale(pose.scale, center) + pose.position; }
+
+private:
+    friend class PhysicsSystem;
+
+    PhysicsSystem* system = nullptr;
+    size_t entry = static_cast<size_t>(-1);  // slot in the system's sorted list while registered
+    uint64_t serial = 0;                     // registration order; orders events
+    uint64_t bodyStamp = 0;                  // step in which stepBody was found
+    Rigidbody* stepBody = nullptr;
+    int contactCount = 0;
+};
+
+class BoxCollider final : public Collider {
+public:
+    Vec3 size = Vec3::one();
+    void reflect(Reflector& r) override;
+
+protected:
+    ColliderShape shapeAt(const WorldPose& pose) const override;
+    Bounds boundsAt(const WorldPose& pose) const override;
+};
+
+class SphereCollider final : public Collider {
+public:
+    float radius = 0.5f;
+    void reflect(Reflector& r) override;
+
+protected:
+    ColliderShape shapeAt(const WorldPose& pose) const override;
+};
+
+// Height is end to end, caps included; direction is the object axis it runs along (0 x, 1 y, 2 z).
+class CapsuleCollider final : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+    void reflect(Reflector& r) override;
+
+protected:
+    ColliderShape shapeAt(const WorldPose& pose) const override;
+};
+
+class PhysicsSystem : public WorldSystem {
+public:
+    explicit PhysicsSystem(World&) {}
+
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+
+    void physicsStep(float stepSeconds) override;
+
+    size_t colliderCount() const;
+    size_t bodyCount() const { return bodies.size(); }
+    size_t contactCount() const { return contacts.size(); }
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+
+    struct Contact;
+    struct Entry {
+        Collider* collider = nullptr;
+        Rigidbody* body = nullptr;
+        Bounds box;
+        float key = 0;  // box.min.z, or +inf while the collider takes no part
+        bool active = false;
+        bool trigger = false;
+    };
+    struct Pair {
+        Collider* a;
+        Collider* b;
+    };
+    enum class EventKind { Enter, Stay, Exit };
+    struct Event {
+        std::shared_ptr<Contact> contact;
+        int side;
+        EventKind kind;
+    };
+
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void endContactsNow(Collider& dying);
+    void forgetCollider(Collider& c);
+    void addBody(Rigidbody& b);
+    void removeBody(Rigidbody& b);
+
+    void markAttached(Object& o, Rigidbody* body);
+    void refreshEntries();
+    void sortEntries();
+    void findPairs();
+    void consider(const Entry& a, const Entry& b);
+    void mergeContacts();
+    void dispatch();
+    void deliver(const Event& e);
+    void notify(Collider& self, Collider& other, EventKind kind);
+
+    std::vector<Rigidbody*> bodies;  // registration order
+    std::vector<Entry> entries;      // sorted by key after each step
+    size_t removedEntries = 0;
+    std::vector<uint32_t> statics, dynamics;
+    std::vector<Pair> pairs;
+    std::vector<std::shared_ptr<Contact>> contacts, nextContacts;  // sorted by serial pair
+    std::vector<Event> events;
+    uint64_t stamp = 0;
+    uint64_t nextSerial = 0;
+};
+
+void registerPhysicsTypes(TypeRegistry& types);
+
+}  // namespace engine

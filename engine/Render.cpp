@@ -1,0 +1,817 @@
+// Rendering data: generated pictures, material copies, blend shapes, particle playback, settings.
+#include "engine/Render.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/Camera.h"
+
+namespace engine {
+
+namespace {
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
+
+bool finite(float v) { return std::isfinite(v); }
+
+Bounds centred(const Vec3& size) { return {size * -0.5f, size * 0.5f}; }
+
+void sortUnique(std::vector<std::string>& list) {
+    std::erase(list, std::string());
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+bool insidePolygon(const std::vector<Vec2>& poly, float x, float y) {
+    bool inside = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const Vec2& a = poly[i];
+        const Vec2& b = poly[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+}
+
+float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+    Vec2 ab = b - a;
+    Vec2 ap = p - a;
+    float len2 = ab.x * ab.x + ab.y * ab.y;
+    float t = len2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / len2, 0.0f, 1.0f) : 0.0f;
+    return (p - (a + ab * t)).length();
+}
+
+const std::vector<Vec2>& starPolygon() {
+    static const std::vector<Vec2> points = [] {
+        std::vector<Vec2> out;
+        for (int i = 0; i < 10; ++i) {
+            float radius = i % 2 == 0 ? 0.95f : 0.4f;
+            float angle = (90.0f + 36.0f * static_cast<float>(i)) * kDeg2Rad;
+            out.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+        }
+        return out;
+    }();
+    return points;
+}
+
+// u and v run -1..1 across the icon's square, v upwards.
+bool iconInk(const std::string& icon, float u, float v) {
+    float r2 = u * u + v * v;
+    if (icon == "circle") return r2 <= 0.81f;
+    if (icon == "ring") return r2 <= 0.81f && r2 >= 0.36f;
+    if (icon == "square") return std::fabs(u) <= 0.8f && std::fabs(v) <= 0.8f;
+    if (icon == "diamond") return std::fabs(u) + std::fabs(v) <= 0.9f;
+    if (icon == "plus")
+        return (std::fabs(u) <= 0.25f && std::fabs(v) <= 0.8f) || (std::fabs(v) <= 0.25f && std::fabs(u) <= 0.8f);
+    if (icon == "cross")
+        return segmentDistance({u, v}, {-0.7f, -0.7f}, {0.7f, 0.7f}) <= 0.18f ||
+               segmentDistance({u, v}, {-0.7f, 0.7f}, {0.7f, -0.7f}) <= 0.18f;
+    if (icon == "check")
+        return segmentDistance({u, v}, {-0.7f, 0.0f}, {-0.2f, -0.5f}) <= 0.18f ||
+               segmentDistance({u, v}, {-0.2f, -0.5f}, {0.75f, 0.55f}) <= 0.18f;
+    if (icon == "star") return insidePolygon(starPolygon(), u, v);
+    if (icon == "arrow") {
+        static const std::vector<Vec2> arrow{{0.0f, 0.9f},    {0.7f, 0.15f},   {0.28f, 0.15f}, {0.28f, -0.9f},
+                                             {-0.28f, -0.9f}, {-0.28f, 0.15f}, {-0.7f, 0.15f}};
+        return insidePolygon(arrow, u, v);
+    }
+    if (icon == "heart") {
+        float x = u * 1.25f;
+        float y = v * 1.25f + 0.2f;
+        float a = x * x + y * y - 1.0f;
+        return a * a * a - x * x * y * y * y <= 0.0f;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- Image ----
+
+Image Image::filled(int width, int height, const Color& c) {
+    Image img;
+    if (width <= 0 || height <= 0) return img;
+    img.width = width;
+    img.height = height;
+    img.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const std::array<uint8_t, 4> px{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+    for (size_t i = 0; i < img.rgba.size(); i += 4) std::copy(px.begin(), px.end(), img.rgba.begin() + i);
+    return img;
+}
+
+Color Image::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return Color::clear();
+    size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return {rgba[at] / 255.0f, rgba[at + 1] / 255.0f, rgba[at + 2] / 255.0f, rgba[at + 3] / 255.0f};
+}
+
+void Image::setPixel(int x, int y, const Color& c) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    rgba[at] = toByte(c.r);
+    rgba[at + 1] = toByte(c.g);
+    rgba[at + 2] = toByte(c.b);
+    rgba[at + 3] = toByte(c.a);
+}
+
+void Image::reflect(Reflector& r) {
+    r.field("Width", width);
+    r.field("Height", height);
+    r.field("Rgba", rgba);
+}
+
+void RectFields::reflect(Reflector& r) {
+    r.field("x", rect.x);
+    r.field("y", rect.y);
+    r.field("width", rect.width);
+    r.field("height", rect.height);
+}
+
+// ---- enum names ----
+
+const std::vector<std::pair<TextureSource, const char*>>& EnumNames<TextureSource>::list() {
+    static const std::vector<std::pair<TextureSource, const char*>> names{
+        {TextureSource::Solid, "Solid"},
+        {TextureSource::VerticalGradient, "VerticalGradient"},
+        {TextureSource::Icon, "Icon"},
+        {TextureSource::File, "File"}};
+    return names;
+}
+
+const std::vector<std::pair<PrimitiveKind, const char*>>& EnumNames<PrimitiveKind>::list() {
+    static const std::vector<std::pair<PrimitiveKind, const char*>> names{
+        {PrimitiveKind::Box, "Box"},           {PrimitiveKind::Sphere, "Sphere"}, {PrimitiveKind::Capsule, "Capsule"},
+        {PrimitiveKind::Cylinder, "Cylinder"}, {PrimitiveKind::Plane, "Plane"},   {PrimitiveKind::Quad, "Quad"},
+        {PrimitiveKind::Custom, "Custom"}};
+    return names;
+}
+
+const std::vector<std::pair<FogMode, const char*>>& EnumNames<FogMode>::list() {
+    static const std::vector<std::pair<FogMode, const char*>> names{
+        {FogMode::Linear, "Linear"},
+        {FogMode::Exponential, "Exponential"},
+        {FogMode::ExponentialSquared, "ExponentialSquared"}};
+    return names;
+}
+
+// ---- Texture ----
+
+const std::vector<std::string>& Texture::iconNames() {
+    static const std::vector<std::string> names{"arrow", "check", "circle", "cross",  "diamond",
+                                                "heart", "plus",  "ring",   "square", "star"};
+    return names;
+}
+
+std::string Texture::problem() const {
+    if (width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize)
+        return "size " + std::to_string(width) + "x" + std::to_string(height) + " is outside 1.." +
+               std::to_string(kMaxSize);
+    if (source == TextureSource::Icon) {
+        auto& names = iconNames();
+        if (std::find(names.begin(), names.end(), icon) == names.end()) {
+            std::string known;
+            for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
+            return "unknown icon \"" + icon + "\" (known: " + known + ")";
+        }
+    }
+    if (source == TextureSource::File && file.empty()) return "a File texture needs a file path";
+    return {};
+}
+
+Image Texture::generate() const {
+    if (!problem().empty())
+        return Image::filled(std::clamp(width, 1, kMaxSize), std::clamp(height, 1, kMaxSize), {1, 0, 1, 1});
+    switch (source) {
+        case TextureSource::Solid:
+        case TextureSource::File:
+            return Image::filled(width, height, color);
+        case TextureSource::VerticalGradient: {
+            Image img = Image::filled(width, height, color);
+            for (int y = 0; y < height; ++y) {
+                float t = height > 1 ? static_cast<float>(y) / static_cast<float>(height - 1) : 1.0f;
+                Color row = lerp(secondColor, color, t);
+                for (int x = 0; x < width; ++x) img.setPixel(x, y, row);
+            }
+            return img;
+        }
+        case TextureSource::Icon: {
+            Image img = Image::filled(width, height, secondColor);
+            float half = static_cast<float>(std::min(width, height)) * 0.5f;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    float u = (static_cast<float>(x) + 0.5f - static_cast<float>(width) * 0.5f) / half;
+                    float v = (static_cast<float>(y) + 0.5f - static_cast<float>(height) * 0.5f) / half;
+                    if (iconInk(icon, u, v)) img.setPixel(x, y, color);
+                }
+            return img;
+        }
+    }
+    return {};
+}
+
+void Texture::reflect(Reflector& r) {
+    r.field("Width", width);
+    r.field("Height", height);
+    r.field("Source", source);
+    r.field("Color", color);
+    r.field("SecondColor", secondColor);
+    r.field("Icon", icon);
+    r.field("File", file);
+    if (r.currentMode() == Reflector::Mode::Read)
+        if (std::string p = problem(); !p.empty()) r.context().error(p);
+}
+
+// ---- Sprite ----
+
+Vec2 Sprite::nativeSize() const {
+    if (rect.width > 0 && rect.height > 0) return {rect.width, rect.height};
+    if (Texture* t = texture.get()) return {static_cast<float>(t->width), static_cast<float>(t->height)};
+    return {};
+}
+
+std::string Sprite::problem() const {
+    if (!(pixelsPerUnit > 0)) return "pixelsPerUnit must be above 0";
+    Texture* t = texture.get();
+    if (!t) return "no texture";
+    if (rect.width < 0 || rect.height < 0) return "rect has a negative size";
+    if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > static_cast<float>(t->width) ||
+        rect.y + rect.height > static_cast<float>(t->height))
+        return "rect lies outside the " + std::to_string(t->width) + "x" + std::to_string(t->height) + " texture";
+    return {};
+}
+
+void Sprite::reflect(Reflector& r) {
+    r.field("Texture", texture);
+    RectFields area{rect};
+    r.field("Rect", area);
+    r.field("Pivot", pivot);
+    reflectChecked(
+        r, "PixelsPerUnit", pixelsPerUnit, [](float v) { return v > 0 && finite(v); }, "must be above 0");
+    if (r.currentMode() == Reflector::Mode::Read && (rect.width < 0 || rect.height < 0))
+        r.context().error("Rect: a negative size");
+}
+
+// ---- Mesh ----
+
+int Mesh::blendShapeIndex(const std::string& shape) const {
+    auto it = std::find(blendShapes.begin(), blendShapes.end(), shape);
+    return it == blendShapes.end() ? -1 : static_cast<int>(it - blendShapes.begin());
+}
+
+Bounds Mesh::localBounds() const {
+    switch (primitive) {
+        case PrimitiveKind::Sphere:
+            return centred({size.x, size.x, size.x});
+        case PrimitiveKind::Capsule:
+        case PrimitiveKind::Cylinder:
+            return centred({size.x, size.y, size.x});
+        case PrimitiveKind::Plane:
+            return centred({size.x, 0.0f, size.z});
+        case PrimitiveKind::Quad:
+            return centred({size.x, size.y, 0.0f});
+        case PrimitiveKind::Box:
+        case PrimitiveKind::Custom:
+            break;
+    }
+    return centred(size);
+}
+
+std::string Mesh::problem() const {
+    if (!(size.x >= 0 && size.y >= 0 && size.z >= 0)) return "size must not be negative";
+    if (primitive == PrimitiveKind::Custom && file.empty()) return "a Custom mesh needs a file";
+    for (size_t i = 0; i < blendShapes.size(); ++i) {
+        if (blendShapes[i].empty()) return "blend shape " + std::to_string(i) + " has no name";
+        for (size_t j = 0; j < i; ++j)
+            if (blendShapes[j] == blendShapes[i]) return "blend shape \"" + blendShapes[i] + "\" appears twice";
+    }
+    return {};
+}
+
+void Mesh::reflect(Reflector& r) {
+    r.field("Primitive", primitive);
+    r.field("Size", size);
+    r.field("File", file);
+    r.field("BlendShapes", blendShapes);
+    if (r.currentMode() == Reflector::Mode::Read)
+        if (std::string p = problem(); !p.empty()) r.context().error(p);
+}
+
+// ---- Material ----
+
+void Material::enableKeyword(const std::string& keyword) {
+    if (keyword.empty()) return;
+    auto it = std::lower_bound(keywordList.begin(), keywordList.end(), keyword);
+    if (it == keywordList.end() || *it != keyword) keywordList.insert(it, keyword);
+}
+
+void Material::disableKeyword(const std::string& keyword) {
+    auto it = std::lower_bound(keywordList.begin(), keywordList.end(), keyword);
+    if (it != keywordList.end() && *it == keyword) keywordList.erase(it);
+}
+
+bool Material::isKeywordEnabled(const std::string& keyword) const {
+    return std::binary_search(keywordList.begin(), keywordList.end(), keyword);
+}
+
+void Material::setColor(const std::string& property, const Color& c) {
+    if (property == "_Color")
+        color = c;
+    else
+        colors[property] = c;
+}
+
+Color Material::getColor(const std::string& property) const {
+    if (property == "_Color") return color;
+    auto it = colors.find(property);
+    return it == colors.end() ? Color::white() : it->second;
+}
+
+void Material::setFloat(const std::string& property, float v) { floats[property] = v; }
+
+float Material::getFloat(const std::string& property) const {
+    auto it = floats.find(property);
+    return it == floats.end() ? 0.0f : it->second;
+}
+
+void Material::setTexture(const std::string& property, Texture* t) {
+    if (property == "_MainTex")
+        mainTexture = t;
+    else
+        textures[property] = t;
+}
+
+Texture* Material::getTexture(const std::string& property) const {
+    if (property == "_MainTex") return mainTexture.get();
+    auto it = textures.find(property);
+    return it == textures.end() ? nullptr : it->second.get();
+}
+
+bool Material::hasProperty(const std::string& property) const {
+    return property == "_Color" || property == "_MainTex" || colors.count(property) || floats.count(property) ||
+           textures.count(property);
+}
+
+std::unique_ptr<Material> Material::clone() const {
+    auto copy = std::make_unique<Material>();
+    copy->name = name + " (Instance)";
+    copy->shader = shader;
+    copy->color = color;
+    copy->mainTexture = mainTexture;
+    copy->renderQueue = renderQueue;
+    copy->keywordList = keywordList;
+    copy->colors = colors;
+    copy->floats = floats;
+    copy->textures = textures;
+    return copy;
+}
+
+void Material::reflect(Reflector& r) {
+    r.field("Shader", shader);
+    r.field("Color", color);
+    r.field("MainTexture", mainTexture);
+    reflectChecked(
+        r, "RenderQueue", renderQueue, [](int q) { return q >= 0 && q <= 5000; }, "must be 0..5000");
+    r.field("Keywords", keywordList);
+    NamedValues<Color> colorValues{colors};
+    NamedValues<float> floatValues{floats};
+    NamedValues<Ref<Texture>> textureValues{textures};
+    r.field("Colors", colorValues);
+    r.field("Floats", floatValues);
+    r.field("Textures", textureValues);
+    if (r.currentMode() == Reflector::Mode::Read) sortUnique(keywordList);
+}
+
+// ---- ShaderVariantCollection ----
+
+void ShaderVariant::reflect(Reflector& r) {
+    r.field("Shader", shader);
+    r.field("Keywords", keywords);
+    if (r.currentMode() == Reflector::Mode::Read) sortUnique(keywords);
+}
+
+bool ShaderVariantCollection::add(ShaderVariant variant) {
+    sortUnique(variant.keywords);
+    if (std::find(variantList.begin(), variantList.end(), variant) != variantList.end()) return false;
+    variantList.push_back(std::move(variant));
+    warmedUp = false;
+    return true;
+}
+
+bool ShaderVariantCollection::contains(ShaderVariant variant) const {
+    sortUnique(variant.keywords);
+    return std::find(variantList.begin(), variantList.end(), variant) != variantList.end();
+}
+
+void ShaderVariantCollection::warmUp() {
+    warmedUp = true;
+    ++warmUps;
+}
+
+void ShaderVariantCollection::reflect(Reflector& r) {
+    std::vector<ShaderVariant> list = variantList;
+    r.field("Variants", list);
+    if (r.currentMode() == Reflector::Mode::Read) {
+        variantList.clear();
+        for (auto& v : list) add(v);
+        warmedUp = false;
+    }
+}
+
+// ---- Renderer ----
+
+Material* Renderer::sharedMaterial() const { return slots.empty() ? nullptr : slots[0].shared.get(); }
+
+std::vector<Material*> Renderer::sharedMaterials() const {
+    std::vector<Material*> out;
+    for (auto& s : slots) out.push_back(s.shared.get());
+    return out;
+}
+
+void Renderer::setSharedMaterial(Material* m) {
+    if (slots.empty()) slots.emplace_back();
+    slots[0].shared = m;
+    slots[0].own.reset();
+}
+
+void Renderer::setSharedMaterials(const std::vector<Material*>& list) {
+    slots.clear();
+    slots.resize(list.size());
+    for (size_t i = 0; i < list.size(); ++i) slots[i].shared = list[i];
+}
+
+Material* Renderer::ownCopy(size_t slot) {
+    Slot& s = slots[slot];
+    if (!s.own) {
+        if (Material* shared = s.shared.get()) {
+            s.own = shared->clone();
+        } else {
+            Material fallback;
+            fallback.name = "Default-Material";
+            s.own = fallback.clone();
+        }
+    }
+    return s.own.get();
+}
+
+Material* Renderer::material() {
+    if (slots.empty()) slots.emplace_back();
+    return ownCopy(0);
+}
+
+std::vector<Material*> Renderer::materials() {
+    std::vector<Material*> out;
+    for (size_t i = 0; i < slots.size(); ++i) out.push_back(ownCopy(i));
+    return out;
+}
+
+Material* Renderer::drawnMaterial(int slot) const {
+    if (slot < 0 || slot >= materialCount()) return nullptr;
+    const Slot& s = slots[static_cast<size_t>(slot)];
+    return s.own ? s.own.get() : s.shared.get();
+}
+
+bool Renderer::hasOwnCopy(int slot) const {
+    return slot >= 0 && slot < materialCount() && slots[static_cast<size_t>(slot)].own != nullptr;
+}
+
+Bounds Renderer::worldBounds() const {
+    const Transform& t = transform();
+    Mesh* m = drawnMesh();
+    if (!m) return {t.position(), t.position()};
+    Bounds local = m->localBounds();
+    Vec3 lo{1e30f, 1e30f, 1e30f};
+    Vec3 hi{-1e30f, -1e30f, -1e30f};
+    for (int corner = 0; corner < 8; ++corner) {
+        Vec3 p{corner & 1 ? local.max.x : local.min.x, corner & 2 ? local.max.y : local.min.y,
+               corner & 4 ? local.max.z : local.min.z};
+        Vec3 w = t.transformPoint(p);
+        lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+        hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+    }
+    return {lo, hi};
+}
+
+void Renderer::reflect(Reflector& r) {
+    std::vector<Ref<Material>> list;
+    for (auto& s : slots) list.push_back(s.shared);
+    r.field("Materials", list);
+    if (r.currentMode() == Reflector::Mode::Read) {
+        bool same = list.size() == slots.size();
+        for (size_t i = 0; same && i < list.size(); ++i) same = list[i] == slots[i].shared;
+        if (!same) {
+            std::vector<Material*> raw;
+            for (auto& m : list) raw.push_back(m.get());
+            setSharedMaterials(raw);
+        }
+    }
+    r.field("CastShadows", castShadows);
+    r.field("ReceiveShadows", receiveShadows);
+    r.field("SortingOrder", sortingOrder);
+}
+
+void MeshRenderer::reflect(Reflector& r) {
+    r.field("Mesh", mesh);
+    Renderer::reflect(r);
+}
+
+// ---- SkinnedMeshRenderer ----
+
+bool SkinnedMeshRenderer::checkIndex(int index, const char* action) const {
+    if (index >= 0 && index < blendShapeCount()) return true;
+    world().log().warning(std::string(action) + ": blend shape " + std::to_string(index) + " of \"" + object().name +
+                          "\" is outside 0.." + std::to_string(blendShapeCount() - 1) + (mesh ? "" : " (no mesh)"));
+    return false;
+}
+
+void SkinnedMeshRenderer::setBlendShapeWeight(int index, float weight) {
+    if (!checkIndex(index, "setBlendShapeWeight")) return;
+    if (!finite(weight)) {
+        world().log().warning("setBlendShapeWeight: weight of \"" + object().name + "\" is not a number");
+        return;
+    }
+    if (weights.size() <= static_cast<size_t>(index)) weights.resize(static_cast<size_t>(blendShapeCount()), 0.0f);
+    weights[static_cast<size_t>(index)] = std::clamp(weight, 0.0f, 100.0f);
+}
+
+float SkinnedMeshRenderer::getBlendShapeWeight(int index) const {
+    if (!checkIndex(index, "getBlendShapeWeight")) return 0.0f;
+    return static_cast<size_t>(index) < weights.size() ? weights[static_cast<size_t>(index)] : 0.0f;
+}
+
+void SkinnedMeshRenderer::setBlendShapeWeight(const std::string& shape, float weight) {
+    int index = mesh ? mesh->blendShapeIndex(shape) : -1;
+    if (index < 0) {
+        world().log().warning("setBlendShapeWeight: \"" + object().name + "\" has no blend shape \"" + shape + "\"");
+        return;
+    }
+    setBlendShapeWeight(index, weight);
+}
+
+float SkinnedMeshRenderer::getBlendShapeWeight(const std::string& shape) const {
+    int index = mesh ? mesh->blendShapeIndex(shape) : -1;
+    if (index < 0) {
+        world().log().warning("getBlendShapeWeight: \"" + object().name + "\" has no blend shape \"" + shape + "\"");
+        return 0.0f;
+    }
+    return getBlendShapeWeight(index);
+}
+
+void SkinnedMeshRenderer::reflect(Reflector& r) {
+    r.field("Mesh", mesh);
+    Renderer::reflect(r);
+    reflectChecked(
+        r, "BlendShapeWeights", weights,
+        [](const std::vector<float>& list) {
+            return std::all_of(list.begin(), list.end(), [](float w) { return w >= 0 && w <= 100; });
+        },
+        "weights must be 0..100");
+}
+
+// ---- ParticleSystem ----
+
+void ParticleSystem::play() {
+    if (!isActiveAndEnabled()) {
+        world().log().warning("ParticleSystem on \"" + object().name + "\" cannot play while hidden or disabled");
+        return;
+    }
+    if (playing) return;
+    playing = true;
+    elapsed = 0;
+}
+
+void ParticleSystem::stop() {
+    if (!playing) return;
+    playing = false;
+    lingering = emissionRate > 0 && elapsed > 0 ? durationNanos(std::max(startLifetime, 0.0f)) : 0;
+}
+
+void ParticleSystem::clear() { lingering = 0; }
+
+float ParticleSystem::time() const {
+    Nanos cycle = durationNanos(std::max(duration, 0.0f));
+    if (cycle <= 0) return 0.0f;
+    return static_cast<float>(toSeconds(looping ? elapsed % cycle : std::min(elapsed, cycle)));
+}
+
+void ParticleSystem::onEnable() {
+    if (playOnAwake) play();
+}
+
+void ParticleSystem::onDisable() {
+    playing = false;
+    lingering = 0;
+    elapsed = 0;
+}
+
+void ParticleSystem::update() {
+    Nanos dt = durationNanos(world().time().deltaTime());
+    if (playing) {
+        elapsed += dt;
+        Nanos cycle = durationNanos(std::max(duration, 0.0f));
+        if (!looping && elapsed >= cycle) {
+            elapsed = cycle;
+            stop();
+        }
+    } else if (lingering > 0) {
+        lingering = std::max<Nanos>(0, lingering - dt);
+    }
+}
+
+void ParticleSystem::reflect(Reflector& r) {
+    auto nonNegative = [](float v) { return v >= 0 && finite(v); };
+    r.field("Looping", looping);
+    reflectChecked(
+        r, "Duration", duration, [](float v) { return v > 0 && finite(v); }, "must be above 0");
+    r.field("PlayOnAwake", playOnAwake);
+    r.field("StartColor", startColor);
+    reflectChecked(r, "StartSize", startSize, nonNegative, "must not be negative");
+    reflectChecked(r, "StartLifetime", startLifetime, nonNegative, "must not be negative");
+    r.field("StartSpeed", startSpeed);
+    reflectChecked(r, "EmissionRate", emissionRate, nonNegative, "must not be negative");
+    reflectChecked(
+        r, "MaxParticles", maxParticles, [](int v) { return v >= 0; }, "must not be negative");
+    r.field("Material", material);
+}
+
+// ---- settings ----
+
+void DirectionalLight::reflect(Reflector& r) {
+    r.field("Color", color);
+    reflectChecked(
+        r, "Direction", direction, [](const Vec3& d) { return d.length() > 1e-6f; }, "must not be zero");
+    if (r.currentMode() == Reflector::Mode::Read) direction = direction.normalized();
+    reflectChecked(
+        r, "Intensity", intensity, [](float v) { return v >= 0 && finite(v); }, "must not be negative");
+}
+
+void RenderSettings::reflect(Reflector& r) {
+    auto nonNegative = [](float v) { return v >= 0 && finite(v); };
+    r.field("Fog", fog);
+    r.field("FogMode", fogMode);
+    r.field("FogColor", fogColor);
+    reflectChecked(r, "FogStartDistance", fogStartDistance, nonNegative, "must not be negative");
+    float start = fogStartDistance;
+    reflectChecked(
+        r, "FogEndDistance", fogEndDistance, [start](float v) { return v > start && finite(v); },
+        "must be beyond FogStartDistance");
+    reflectChecked(r, "FogDensity", fogDensity, nonNegative, "must not be negative");
+    r.field("AmbientLight", ambientLight);
+    r.field("Sun", sun);
+}
+
+const std::string& QualitySettings::levelName() const {
+    static const std::string none;
+    return level >= 0 && static_cast<size_t>(level) < names.size() ? names[static_cast<size_t>(level)] : none;
+}
+
+void QualitySettings::reflect(Reflector& r) {
+    reflectChecked(
+        r, "Names", names,
+        [](const std::vector<std::string>& list) {
+            return !list.empty() && std::none_of(list.begin(), list.end(), [](auto& n) { return n.empty(); });
+        },
+        "must name at least one level, none empty");
+    size_t count = names.size();
+    if (r.currentMode() == Reflector::Mode::Read && static_cast<size_t>(level) >= count)
+        level = static_cast<int>(count) - 1;
+    reflectChecked(
+        r, "Level", level, [count](int v) { return v >= 0 && static_cast<size_t>(v) < count; },
+        "must index one of Names");
+    reflectChecked(
+        r, "TargetFrameRate", targetFrameRate, [](int v) { return v == -1 || (v >= 1 && v <= 1000); },
+        "must be -1 (platform default) or 1..1000");
+    reflectChecked(
+        r, "VSyncCount", vSyncCount, [](int v) { return v >= 0 && v <= 4; }, "must be 0..4");
+    reflectChecked(
+        r, "ShadowDistance", shadowDistance, [](float v) { return v >= 0 && finite(v); }, "must not be negative");
+    reflectChecked(
+        r, "LodBias", lodBias, [](float v) { return v > 0 && finite(v); }, "must be above 0");
+    reflectChecked(
+        r, "AntiAliasing", antiAliasing, [](int v) { return v == 0 || v == 2 || v == 4 || v == 8; },
+        "must be 0, 2, 4 or 8");
+    reflectChecked(
+        r, "PixelLightCount", pixelLightCount, [](int v) { return v >= 0; }, "must not be negative");
+}
+
+// ---- Screen ----
+
+bool Screen::setResolution(int w, int h) {
+    if (w <= 0 || h <= 0 || w > kMaxSize || h > kMaxSize) {
+        log.warning("Screen.setResolution: " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." +
+                    std::to_string(kMaxSize));
+        return false;
+    }
+    float sx = static_cast<float>(w) / static_cast<float>(surfaceWidth);
+    float sy = static_cast<float>(h) / static_cast<float>(surfaceHeight);
+    safe = {safe.x * sx, safe.y * sy, safe.width * sx, safe.height * sy};
+    surfaceWidth = w;
+    surfaceHeight = h;
+    return true;
+}
+
+bool Screen::setDisplay(Resolution native, float newDpi) {
+    if (native.width <= 0 || native.height <= 0 || native.width > kMaxSize || native.height > kMaxSize ||
+        native.refreshRate <= 0 || !(newDpi > 0)) {
+        log.warning("Screen.setDisplay: " + std::to_string(native.width) + "x" + std::to_string(native.height) + " @" +
+                    std::to_string(native.refreshRate) + " Hz, " + std::to_string(newDpi) + " dpi is not a display");
+        return false;
+    }
+    display = native;
+    dotsPerInch = newDpi;
+    surfaceWidth = native.width;
+    surfaceHeight = native.height;
+    safe = {0, 0, static_cast<float>(native.width), static_cast<float>(native.height)};
+    return true;
+}
+
+bool Screen::setSafeArea(const Rect& area) {
+    bool inside = area.x >= 0 && area.y >= 0 && area.width >= 0 && area.height >= 0 &&
+                  area.x + area.width <= static_cast<float>(surfaceWidth) &&
+                  area.y + area.height <= static_cast<float>(surfaceHeight);
+    if (!inside) {
+        log.warning("Screen.setSafeArea: the area lies outside the " + std::to_string(surfaceWidth) + "x" +
+                    std::to_string(surfaceHeight) + " screen");
+        return false;
+    }
+    safe = area;
+    return true;
+}
+
+bool Screen::setSleepTimeout(int value) {
+    if (value != kNeverSleep && value != kSystemSetting && value <= 0) {
+        log.warning("Screen.sleepTimeout: " + std::to_string(value) +
+                    " is neither never (-1), the system setting (-2) nor seconds");
+        return false;
+    }
+    sleep = value;
+    return true;
+}
+
+// ---- RenderSystem ----
+
+bool RenderSystem::setQualityLevel(int level) {
+    if (level < 0 || static_cast<size_t>(level) >= qualitySettings.names.size()) {
+        owner.log().warning("quality level " + std::to_string(level) + " is outside 0.." +
+                            std::to_string(static_cast<int>(qualitySettings.names.size()) - 1));
+        return false;
+    }
+    qualitySettings.level = level;
+    return true;
+}
+
+bool RenderSystem::setTargetFrameRate(int fps) {
+    if (fps != -1 && (fps < 1 || fps > 1000)) {
+        owner.log().warning("target frame rate " + std::to_string(fps) + " is neither -1 nor 1..1000");
+        return false;
+    }
+    qualitySettings.targetFrameRate = fps;
+    return true;
+}
+
+Image RenderSystem::renderToImage(Camera& camera, int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxImageSize || height > kMaxImageSize) {
+        owner.log().error("renderToImage: " + std::to_string(width) + "x" + std::to_string(height) + " is outside 1.." +
+                          std::to_string(kMaxImageSize));
+        return {};
+    }
+    requests.push_back({camera.object().path(), width, height, owner.time().frameCount()});
+    return Image::filled(width, height, camera.backgroundColor);
+}
+
+std::vector<DrawItem> RenderSystem::drawList(const Camera& camera) const {
+    Vec3 eye = camera.transform().position();
+    std::vector<DrawItem> items;
+    for (Renderer* r : owner.findObjectsOfType<Renderer>()) {
+        Mesh* mesh = r->drawnMesh();
+        if (!r->isActiveAndEnabled() || !mesh || !camera.seesLayer(r->object().layer)) continue;
+        float dist = distance(eye, r->worldBounds().center());
+        int count = std::max(r->materialCount(), 1);
+        for (int slot = 0; slot < count; ++slot) items.push_back({r, mesh, r->drawnMaterial(slot), slot, dist});
+    }
+    auto queue = [](const DrawItem& d) { return d.material ? d.material->renderQueue : Material::kQueueGeometry; };
+    std::stable_sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
+        int qa = queue(a), qb = queue(b);
+        if (qa != qb) return qa < qb;
+        if (a.renderer->sortingOrder != b.renderer->sortingOrder)
+            return a.renderer->sortingOrder < b.renderer->sortingOrder;
+        bool farFirst = qa > Material::kQueueAlphaTest;
+        return farFirst ? a.distance > b.distance : a.distance < b.distance;
+    });
+    return items;
+}
+
+void registerRenderTypes(TypeRegistry& registry) {
+    registry.add<MeshRenderer>("MeshRenderer");
+    registry.add<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    registry.add<ParticleSystem>("ParticleSystem");
+    registry.add<Camera>("Camera");
+    registry.add<VirtualCamera>("VirtualCamera");
+    registry.addAsset<Texture>();
+    registry.addAsset<Sprite>();
+    registry.addAsset<Mesh>();
+    registry.addAsset<Material>();
+    registry.addAsset<ShaderVariantCollection>();
+    registry.addAsset<RenderTexture>();
+}
+
+}  // namespace engine

@@ -1,0 +1,666 @@
+// Layout of anchored rectangles, the UI components, the draw list and pointer event routing.
+#include "engine/UI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Render.h"
+
+namespace engine {
+
+const std::vector<std::pair<ScaleMode, const char*>>& EnumNames<ScaleMode>::list() {
+    static const std::vector<std::pair<ScaleMode, const char*>> names{
+        {ScaleMode::ConstantPixelSize, "ConstantPixelSize"}, {ScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"}};
+    return names;
+}
+
+const std::vector<std::pair<ImageType, const char*>>& EnumNames<ImageType>::list() {
+    static const std::vector<std::pair<ImageType, const char*>> names{{ImageType::Simple, "Simple"},
+                                                                      {ImageType::Filled, "Filled"}};
+    return names;
+}
+
+const std::vector<std::pair<FillMethod, const char*>>& EnumNames<FillMethod>::list() {
+    static const std::vector<std::pair<FillMethod, const char*>> names{{FillMethod::Horizontal, "Horizontal"},
+                                                                       {FillMethod::Vertical, "Vertical"},
+                                                                       {FillMethod::Radial360, "Radial360"}};
+    return names;
+}
+
+const std::vector<std::pair<TextAnchor, const char*>>& EnumNames<TextAnchor>::list() {
+    static const std::vector<std::pair<TextAnchor, const char*>> names{
+        {TextAnchor::UpperLeft, "UpperLeft"},       {TextAnchor::UpperCenter, "UpperCenter"},
+        {TextAnchor::UpperRight, "UpperRight"},     {TextAnchor::MiddleLeft, "MiddleLeft"},
+        {TextAnchor::MiddleCenter, "MiddleCenter"}, {TextAnchor::MiddleRight, "MiddleRight"},
+        {TextAnchor::LowerLeft, "LowerLeft"},       {TextAnchor::LowerCenter, "LowerCenter"},
+        {TextAnchor::LowerRight, "LowerRight"}};
+    return names;
+}
+
+namespace {
+
+// Canvas units to pixels along one axis.
+struct Axis {
+    float scale = 1.0f;
+    float offset = 0.0f;
+    float apply(float v) const { return v * scale + offset; }
+};
+
+// An element's rectangle in its own layout units and how those units land on the screen.
+struct Placement {
+    Rect local;
+    Axis x, y;
+
+    Rect onScreen() const {
+        Rect r;
+        r.x = x.scale >= 0 ? x.apply(local.x) : x.apply(local.x + local.width);
+        r.y = y.scale >= 0 ? y.apply(local.y) : y.apply(local.y + local.height);
+        r.width = local.width * std::fabs(x.scale);
+        r.height = local.height * std::fabs(y.scale);
+        return r;
+    }
+};
+
+bool canvasAbove(const Object& o) {
+    for (const Object* p = o.parent(); p; p = p->parent())
+        if (p->getComponent<Canvas>()) return true;
+    return false;
+}
+
+Placement placementOf(const Object& o, const UISystem& ui) {
+    if (const Canvas* c = o.getComponent<Canvas>(); c && !canvasAbove(o)) {
+        float s = c->scaleFactor();
+        Vec2 size = ui.screenSize();
+        return {{0, 0, size.x / s, size.y / s}, {s, 0}, {s, 0}};
+    }
+    const Object* p = o.parent();
+    while (p && !p->getComponent<RectTransform>() && !p->getComponent<Canvas>()) p = p->parent();
+    Placement parent = p ? placementOf(*p, ui) : Placement{ui.screenRect(), {}, {}};
+    const RectTransform* rt = o.getComponent<RectTransform>();
+    if (!rt) return parent;
+
+    const Rect& in = parent.local;
+    float minX = in.x + rt->anchorMin.x * in.width, maxX = in.x + rt->anchorMax.x * in.width;
+    float minY = in.y + rt->anchorMin.y * in.height, maxY = in.y + rt->anchorMax.y * in.height;
+    float w = maxX - minX + rt->sizeDelta.x, h = maxY - minY + rt->sizeDelta.y;
+    float pivotX = minX + (maxX - minX) * rt->pivot.x + rt->anchoredPosition.x;
+    float pivotY = minY + (maxY - minY) * rt->pivot.y + rt->anchoredPosition.y;
+
+    Placement out;
+    out.local = {pivotX - rt->pivot.x * w, pivotY - rt->pivot.y * h, w, h};
+    // The element's own scale works about its pivot, then the parent's mapping to the screen.
+    Vec3 s = o.transform().localScale();
+    out.x = {parent.x.scale * s.x, parent.x.scale * pivotX * (1 - s.x) + parent.x.offset};
+    out.y = {parent.y.scale * s.y, parent.y.scale * pivotY * (1 - s.y) + parent.y.offset};
+    return out;
+}
+
+// The nearest object, from `from` up, with an enabled component implementing H.
+template <class H>
+Object* nearestHandler(Object* from) {
+    for (Object* o = from; o; o = o->parent()) {
+        if (!o->activeInHierarchy() || o->isDestroyed()) continue;
+        for (auto& c : o->allComponents())
+            if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled()) return o;
+    }
+    return nullptr;
+}
+
+// Calls fn on each enabled H of the target; handlers may hide or destroy anything meanwhile.
+template <class H, class Fn>
+void deliver(Object* target, Fn fn) {
+    if (!target || !target->activeInHierarchy() || target->isDestroyed()) return;
+    std::vector<Ref<Component>> list;
+    for (auto& c : target->allComponents())
+        if (dynamic_cast<H*>(c.get())) list.emplace_back(c.get());
+    for (auto& r : list)
+        if (Component* c = r.get(); c && c->isActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
+}
+
+bool catchesRaycasts(const Object& o) {
+    for (const Object* p = &o; p; p = p->parent())
+        for (CanvasGroup* g : p->getComponents<CanvasGroup>())
+            if (g->isActiveAndEnabled() && !g->blocksRaycasts) return false;
+    return true;
+}
+
+Color tinted(Color c, Color tint, float alpha) {
+    return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * alpha};
+}
+
+void fieldError(Reflector& r, const char* field, const std::string& reason) {
+    r.context().fieldPath.emplace_back(field);
+    r.context().error(reason);
+    r.context().fieldPath.pop_back();
+}
+
+}  // namespace
+
+Rect RectTransform::rect() const { return placementOf(object(), world().system<UISystem>()).onScreen(); }
+
+bool RectTransform::contains(Vec2 screenPoint) const {
+    Rect r = rect();
+    return r.width >= 0 && r.height >= 0 && r.contains(screenPoint);
+}
+
+void RectTransform::setAnchoredSize(Vec2 anchor, Vec2 size) {
+    anchorMin = anchorMax = anchor;
+    sizeDelta = size;
+}
+
+void RectTransform::stretch(float left, float bottom, float right, float top) {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    sizeDelta = {-(left + right), -(bottom + top)};
+    anchoredPosition = {left - pivot.x * (left + right), bottom - pivot.y * (bottom + top)};
+}
+
+void RectTransform::reflect(Reflector& r) {
+    r.field("anchorMin", anchorMin);
+    r.field("anchorMax", anchorMax);
+    r.field("pivot", pivot);
+    r.field("anchoredPosition", anchoredPosition);
+    r.field("sizeDelta", sizeDelta);
+}
+
+bool Canvas::isRootCanvas() const { return !canvasAbove(object()); }
+
+float Canvas::scaleFactor() const {
+    if (!isRootCanvas()) return 1.0f;
+    for (CanvasScaler* s : object().getComponents<CanvasScaler>())
+        if (s->enabled()) return s->scaleFor(world().system<UISystem>().screenSize());
+    return 1.0f;
+}
+
+void Canvas::reflect(Reflector& r) { r.field("sortingOrder", sortingOrder); }
+
+float CanvasScaler::scaleFor(Vec2 screenSize) const {
+    float s = 1.0f;
+    if (uiScaleMode == ScaleMode::ConstantPixelSize) {
+        s = scaleFactor;
+    } else if (referenceResolution.x > 0 && referenceResolution.y > 0) {
+        // Blending in log space keeps a screen twice as wide and half as tall at scale 1 for match 0.5.
+        float byWidth = std::log2(screenSize.x / referenceResolution.x);
+        float byHeight = std::log2(screenSize.y / referenceResolution.y);
+        s = std::exp2(byWidth + (byHeight - byWidth) * clamp01(matchWidthOrHeight));
+    }
+    return std::isfinite(s) && s > 0 ? s : 1.0f;
+}
+
+void CanvasScaler::reflect(Reflector& r) {
+    r.field("uiScaleMode", uiScaleMode);
+    r.field("scaleFactor", scaleFactor);
+    r.field("referenceResolution", referenceResolution);
+    r.field("matchWidthOrHeight", matchWidthOrHeight);
+    if (r.currentMode() != Reflector::Mode::Read) return;
+    if (!(scaleFactor > 0)) {
+        fieldError(r, "scaleFactor", "must be greater than 0; 1 is used");
+        scaleFactor = 1.0f;
+    }
+    if (!(referenceResolution.x > 0 && referenceResolution.y > 0)) {
+        fieldError(r, "referenceResolution", "both sides must be greater than 0; 1080x1920 is used");
+        referenceResolution = {1080, 1920};
+    }
+}
+
+void CanvasGroup::reflect(Reflector& r) {
+    r.field("alpha", alpha);
+    r.field("interactable", interactable);
+    r.field("blocksRaycasts", blocksRaycasts);
+}
+
+RectTransform* Graphic::rectTransform() const { return object().getComponent<RectTransform>(); }
+
+Canvas* Graphic::canvas() const {
+    Canvas* found = nullptr;
+    for (const Object* o = &object(); o; o = o->parent())
+        if (Canvas* c = o->getComponent<Canvas>()) found = c;
+    return found;
+}
+
+float Graphic::groupAlpha() const {
+    float a = 1.0f;
+    for (const Object* o = &object(); o; o = o->parent())
+        for (CanvasGroup* g : o->getComponents<CanvasGroup>())
+            if (g->isActiveAndEnabled()) a *= clamp01(g->alpha);
+    return a;
+}
+
+void Graphic::reflect(Reflector& r) {
+    r.field("color", color);
+    r.field("raycastTarget", raycastTarget);
+}
+
+void UIImage::setFillAmount(float amount) { fill = std::isnan(amount) ? 0.0f : clamp01(amount); }
+
+int UIImage::fillOriginCount(FillMethod method) { return method == FillMethod::Radial360 ? 4 : 2; }
+
+std::string UIImage::pictureName() const {
+    const Sprite* s = sprite.get();
+    return s ? s->name : std::string();
+}
+
+bool UIImage::setNativeSize() {
+    const Sprite* s = sprite.get();
+    RectTransform* rt = rectTransform();
+    if (!s || !rt) return false;
+    Vec2 n = s->nativeSize();
+    if (!(n.x > 0 && n.y > 0)) return false;
+    rt->setAnchoredSize(rt->anchorMin, n);
+    return true;
+}
+
+Rect UIImage::drawnRect() const {
+    RectTransform* rt = rectTransform();
+    if (!rt) return {};
+    Rect r = rt->rect();
+    const Sprite* s = sprite.get();
+    if (!preserveAspect || !s || !(r.width > 0 && r.height > 0)) return r;
+    Vec2 n = s->nativeSize();
+    if (!(n.x > 0 && n.y > 0)) return r;
+    // Shrinks the long side; the pivot says where the picture sits in the space left over.
+    float aspect = n.x / n.y;
+    if (r.width / r.height > aspect) {
+        float w = r.height * aspect;
+        r.x += (r.width - w) * rt->pivot.x;
+        r.width = w;
+    } else {
+        float h = r.width / aspect;
+        r.y += (r.height - h) * rt->pivot.y;
+        r.height = h;
+    }
+    return r;
+}
+
+void UIImage::reflect(Reflector& r) {
+    Graphic::reflect(r);
+    r.field("sprite", sprite);
+    r.field("type", type);
+    r.field("fillMethod", fillMethod);
+    r.field("fillOrigin", fillOrigin);
+    r.field("fillClockwise", fillClockwise);
+    r.field("fillAmount", fill);
+    r.field("preserveAspect", preserveAspect);
+    if (r.currentMode() != Reflector::Mode::Read) return;
+    if (!(fill >= 0 && fill <= 1)) {
+        fieldError(r, "fillAmount", "must lie in 0..1, got " + std::to_string(fill) + "; clamped");
+        setFillAmount(fill);
+    }
+    if (fillOrigin < 0 || fillOrigin >= fillOriginCount(fillMethod)) {
+        fieldError(r, "fillOrigin",
+                   "must lie in 0.." + std::to_string(fillOriginCount(fillMethod) - 1) + " for " +
+                       enumName(fillMethod) + ", got " + std::to_string(fillOrigin) + "; 0 is used");
+        fillOrigin = 0;
+    }
+}
+
+void Text::reflect(Reflector& r) {
+    Graphic::reflect(r);
+    r.field("text", text);
+    r.field("fontSize", fontSize);
+    r.field("alignment", alignment);
+    r.field("bold", bold);
+    if (r.currentMode() == Reflector::Mode::Read && fontSize < 1) {
+        fieldError(r, "fontSize", "must be at least 1, got " + std::to_string(fontSize) + "; 14 is used");
+        fontSize = 14;
+    }
+}
+
+bool Selectable::isInteractable() const {
+    if (!interactable) return false;
+    for (const Object* o = &object(); o; o = o->parent())
+        for (CanvasGroup* g : o->getComponents<CanvasGroup>())
+            if (g->isActiveAndEnabled() && !g->interactable) return false;
+    return true;
+}
+
+SelectionState Selectable::currentState() const {
+    if (!isInteractable()) return SelectionState::Disabled;
+    return isPressed() ? SelectionState::Pressed : SelectionState::Normal;
+}
+
+Color Selectable::currentColor() const {
+    switch (currentState()) {
+        case SelectionState::Pressed:
+            return pressedColor;
+        case SelectionState::Disabled:
+            return disabledColor;
+        default:
+            return normalColor;
+    }
+}
+
+Graphic* Selectable::graphic() const {
+    if (Graphic* g = targetGraphic.get()) return g;
+    return object().getComponent<Graphic>();
+}
+
+void Selectable::onPointerDown(const PointerEventData& e) {
+    if (!isInteractable()) return;
+    pressedBy.insert(e.pointerId);
+    world().system<UISystem>().setSelected(this);
+}
+
+void Selectable::onPointerUp(const PointerEventData& e) { pressedBy.erase(e.pointerId); }
+
+void Selectable::onPointerClick(const PointerEventData&) {
+    if (isInteractable()) performClick();
+}
+
+void Selectable::reflect(Reflector& r) {
+    r.field("interactable", interactable);
+    r.field("normalColor", normalColor);
+    r.field("pressedColor", pressedColor);
+    r.field("disabledColor", disabledColor);
+    r.field("targetGraphic", targetGraphic);
+}
+
+void Button::click() {
+    Ref<Component> self(this);
+    UISystem& ui = world().system<UISystem>();
+    auto calls = onClickCalls;
+    for (auto& call : calls) {
+        ui.runNamedCall(*this, call);
+        if (!self) return;
+    }
+    onClick.invoke();
+}
+
+void Button::reflect(Reflector& r) {
+    Selectable::reflect(r);
+    r.field("onClickCalls", onClickCalls);
+}
+
+void Toggle::setIsOn(bool value, bool notify) {
+    if (on == value) return;
+    on = value;
+    showCheckmark();
+    if (!notify) return;
+    Ref<Component> self(this);
+    UISystem& ui = world().system<UISystem>();
+    auto calls = onValueChangedCalls;
+    for (auto& call : calls) {
+        ui.runNamedCall(*this, call);
+        if (!self) return;
+    }
+    onValueChanged.invoke(value);
+}
+
+void Toggle::showCheckmark() {
+    if (Graphic* g = checkmark.get()) g->setEnabled(on);
+}
+
+void Toggle::reflect(Reflector& r) {
+    Selectable::reflect(r);
+    r.field("isOn", on);
+    r.field("checkmark", checkmark);
+    r.field("onValueChangedCalls", onValueChangedCalls);
+}
+
+UISystem::UISystem(World& world) : world(world), input(world.system<Input>()) {}
+
+bool UISystem::setScreenSize(int width, int height) {
+    if (width < 1 || height < 1 || width > Screen::kMaxSize || height > Screen::kMaxSize) {
+        world.log().error("ui: screen size " + std::to_string(width) + "x" + std::to_string(height) +
+                          " is outside 1.." + std::to_string(Screen::kMaxSize));
+        return false;
+    }
+    screen = {static_cast<float>(width), static_cast<float>(height)};
+    safe = screenRect();
+    return true;
+}
+
+bool UISystem::setSafeArea(const Rect& area) {
+    bool inside = area.width >= 0 && area.height >= 0 && area.x >= 0 && area.y >= 0 &&
+                  area.x + area.width <= screen.x && area.y + area.height <= screen.y;
+    if (!inside) {
+        world.log().error("ui: safe area (" + std::to_string(area.x) + ", " + std::to_string(area.y) + ", " +
+                          std::to_string(area.width) + ", " + std::to_string(area.height) +
+                          ") does not lie inside the screen");
+        return false;
+    }
+    safe = area;
+    return true;
+}
+
+void UISystem::drawLabel(const Rect& rect, std::string text, LabelStyle style) {
+    frameLabels.push_back({rect, std::move(text), style});
+}
+
+std::vector<UISystem::Entry> UISystem::shownGraphics() const {
+    std::vector<Canvas*> roots;
+    for (Object* o : world.allObjects()) {
+        if (!o->activeInHierarchy() || o->isDestroyed()) continue;
+        Canvas* c = o->getComponent<Canvas>();
+        if (c && c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+
+    std::vector<Entry> out;
+    std::function<void(const Object&, int)> collect = [&](const Object& o, int order) {
+        if (!o.activeInHierarchy() || o.isDestroyed()) return;
+        if (const Canvas* c = o.getComponent<Canvas>(); c && !c->enabled()) return;
+        for (Graphic* g : o.getComponents<Graphic>())
+            if (g->isActiveAndEnabled() && g->rectTransform()) out.push_back({g, order});
+        for (auto& child : o.children()) collect(*child, order);
+    };
+    for (Canvas* c : roots) collect(c->object(), c->sortingOrder);
+    return out;
+}
+
+std::vector<UIDrawItem> UISystem::drawList() const {
+    std::map<const Graphic*, Color> tints;
+    for (Object* o : world.allObjects()) {
+        if (!o->activeInHierarchy()) continue;
+        for (Selectable* s : o->getComponents<Selectable>())
+            if (s->isActiveAndEnabled())
+                if (Graphic* g = s->graphic()) tints[g] = s->currentColor();
+    }
+
+    std::vector<UIDrawItem> out;
+    for (const Entry& e : shownGraphics()) {
+        const Graphic& g = *e.graphic;
+        auto tint = tints.find(&g);
+        UIDrawItem item;
+        item.graphic = &g;
+        item.sortingOrder = e.sortingOrder;
+        item.color = tinted(g.color, tint == tints.end() ? Color::white() : tint->second, g.groupAlpha());
+        if (auto* text = dynamic_cast<const Text*>(&g)) {
+            Placement p = placementOf(g.object(), *this);
+            item.kind = UIDrawKind::Text;
+            item.rect = p.onScreen();
+            item.text = text->text;
+            item.fontSize = static_cast<float>(text->fontSize) * std::fabs(p.y.scale);
+            item.alignment = text->alignment;
+            item.bold = text->bold;
+        } else {
+            item.kind = UIDrawKind::Image;
+            item.rect = g.rectTransform()->rect();
+            if (auto* image = dynamic_cast<const UIImage*>(&g)) {
+                item.rect = image->drawnRect();
+                item.picture = image->pictureName();
+                item.sprite = image->sprite.get();
+                item.type = image->type;
+                item.fillMethod = image->fillMethod;
+                item.fillOrigin = image->fillOrigin;
+                item.fillAmount = image->fillAmount();
+                item.fillClockwise = image->fillClockwise;
+            }
+        }
+        out.push_back(std::move(item));
+    }
+    for (const UILabel& label : frameLabels) {
+        UIDrawItem item;
+        item.kind = UIDrawKind::Label;
+        item.rect = label.rect;
+        item.color = label.style.color;
+        item.text = label.text;
+        item.fontSize = label.style.fontSize;
+        item.alignment = label.style.alignment;
+        item.bold = label.style.bold;
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+Object* UISystem::raycast(Vec2 screenPoint) const {
+    auto shown = shownGraphics();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        Graphic* g = it->graphic;
+        if (g->raycastTarget && catchesRaycasts(g->object()) && g->rectTransform()->contains(screenPoint))
+            return &g->object();
+    }
+    return nullptr;
+}
+
+bool UISystem::isPointerOverUI(int pointerId) const {
+    if (pointerId == Input::kMouse) return raycast(input.mousePosition()) != nullptr;
+    for (const Touch& t : input.touches())
+        if (t.fingerId == pointerId) return raycast(t.position) != nullptr;
+    return false;
+}
+
+std::string UISystem::refusal(Selectable& control) const {
+    Object& o = control.object();
+    std::string path = o.path();
+    if (control.beingDestroyed()) return path + " is being destroyed";
+    if (!o.activeInHierarchy()) {
+        const Object* hidden = &o;
+        for (const Object* p = &o; p; p = p->parent())
+            if (!p->activeSelf()) hidden = p;
+        return hidden == &o ? path + " is hidden" : path + " is hidden (" + hidden->path() + " is hidden)";
+    }
+    if (!control.enabled()) return "the " + control.typeName() + " on " + path + " is disabled";
+    if (!control.interactable) return path + " is not interactable";
+    bool onCanvas = false;
+    for (const Object* p = &o; p; p = p->parent()) {
+        for (CanvasGroup* g : p->getComponents<CanvasGroup>()) {
+            if (!g->isActiveAndEnabled()) continue;
+            if (!g->interactable)
+                return path + " is not interactable: the CanvasGroup on " + p->path() + " is not interactable";
+            if (!g->blocksRaycasts)
+                return path + " cannot be pressed: the CanvasGroup on " + p->path() + " lets presses through";
+        }
+        if (const Canvas* c = p->getComponent<Canvas>()) {
+            if (!c->enabled()) return path + " is on a disabled canvas (" + p->path() + ")";
+            onCanvas = true;
+        }
+    }
+    if (!onCanvas) return path + " is not on a canvas";
+    return {};
+}
+
+bool UISystem::clickButton(Selectable& control, std::string* whyNot) {
+    std::string reason = refusal(control);
+    if (!reason.empty()) {
+        if (whyNot) *whyNot = reason;
+        return false;
+    }
+    selection = &control;
+    control.performClick();
+    return true;
+}
+
+bool UISystem::clickButton(const std::string& path, std::string* whyNot) {
+    std::string relative = !path.empty() && path[0] == '/' ? path.substr(1) : path;
+    Object* o = world.activeScene().find(relative);
+    if (!o) o = world.persistentScene().find(relative);
+    std::string reason;
+    if (!o)
+        reason = "no object at \"" + path + "\"";
+    else if (Selectable* s = o->getComponent<Selectable>())
+        return clickButton(*s, whyNot);
+    else
+        reason = o->path() + " has no button or toggle";
+    if (whyNot) *whyNot = reason;
+    return false;
+}
+
+void UISystem::runNamedCall(Component& source, const std::string& call) {
+    std::string where = source.object().path() + " (" + source.typeName() + ")";
+    if (!callHandler) {
+        world.log().warning("ui: " + where + ": no handler for the named call \"" + call + "\"");
+        return;
+    }
+    if (!callHandler(source, call)) world.log().error("ui: " + where + ": unknown call \"" + call + "\"");
+}
+
+void UISystem::beforeFrame() {
+    input.beforeFrame();
+    frameLabels.clear();
+    auto events = input.pointerEvents();
+    for (const PointerEvent& e : events) route(e);
+}
+
+void UISystem::route(const PointerEvent& e) {
+    // The UI answers the left mouse button and every finger.
+    if (e.pointerId == Input::kMouse && e.kind != PointerEvent::Kind::Move && e.button != 0) return;
+    switch (e.kind) {
+        case PointerEvent::Kind::Down:
+            pointerDown(e);
+            break;
+        case PointerEvent::Kind::Move:
+            pointerMove(e);
+            break;
+        case PointerEvent::Kind::Up:
+            pointerUp(e);
+            break;
+    }
+}
+
+void UISystem::pointerDown(const PointerEvent& e) {
+    if (presses.count(e.pointerId)) pointerUp({PointerEvent::Kind::Up, e.pointerId, e.position, 0, true});
+    Object* hit = raycast(e.position);
+    Press& p = presses[e.pointerId];
+    p.pressPosition = p.last = e.position;
+    p.down = nearestHandler<PointerDownHandler>(hit);
+    p.up = nearestHandler<PointerUpHandler>(hit);
+    p.click = nearestHandler<PointerClickHandler>(hit);
+    p.drag = nearestHandler<DragHandler>(hit);
+    PointerEventData data{e.pointerId, e.position, e.position, {}, hit};
+    deliver<PointerDownHandler>(p.down.get(), [&](PointerDownHandler& h) { h.onPointerDown(data); });
+}
+
+void UISystem::pointerMove(const PointerEvent& e) {
+    auto it = presses.find(e.pointerId);
+    if (it == presses.end()) return;
+    Press& p = it->second;
+    Vec2 delta = e.position - p.last;
+    p.last = e.position;
+    Ref<Object> target = p.drag;
+    if (!target) return;
+    PointerEventData data{e.pointerId, e.position, p.pressPosition, delta, raycast(e.position)};
+    if (!p.dragging) {
+        if ((e.position - p.pressPosition).length() < dragThreshold) return;
+        p.dragging = true;
+        deliver<DragHandler>(target.get(), [&](DragHandler& h) { h.onBeginDrag(data); });
+    }
+    deliver<DragHandler>(target.get(), [&](DragHandler& h) { h.onDrag(data); });
+}
+
+void UISystem::pointerUp(const PointerEvent& e) {
+    auto it = presses.find(e.pointerId);
+    if (it == presses.end()) return;
+    Press p = it->second;
+    presses.erase(it);
+    PointerEventData data{e.pointerId, e.position, p.pressPosition, e.position - p.last, raycast(e.position)};
+    deliver<PointerUpHandler>(p.up.get(), [&](PointerUpHandler& h) { h.onPointerUp(data); });
+    // The handler under the release is looked up after the up, which may have hidden things.
+    if (!e.canceled && p.click && nearestHandler<PointerClickHandler>(data.hit.get()) == p.click.get())
+        deliver<PointerClickHandler>(p.click.get(), [&](PointerClickHandler& h) { h.onPointerClick(data); });
+    if (p.dragging) deliver<DragHandler>(p.drag.get(), [&](DragHandler& h) { h.onEndDrag(data); });
+}
+
+void registerUITypes(TypeRegistry& registry) {
+    registry.add<RectTransform>("RectTransform");
+    registry.add<Canvas>("Canvas");
+    registry.add<CanvasScaler>("CanvasScaler");
+    registry.add<CanvasGroup>("CanvasGroup");
+    registry.add<UIImage>("Image");
+    registry.add<Text>("Text");
+    registry.add<Button>("Button");
+    registry.add<Toggle>("Toggle");
+}
+
+}  // namespace engine
