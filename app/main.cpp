@@ -1,5 +1,37 @@
-#include <cstdio>
-int main() {
-    std::puts("aisle");
-    return 0;
+// The aisle executable: play the game, run a scenario, or print help.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/Play.h"
+
+namespace {
+
+const char* kHelp =
+    "usage: aisle COMMAND [options]\n"
+    "\n"
+    "commands:\n"
+    "  play [--headless] [--levels N] [--seed S] [--data DIR] [--content DIR]\n"
+    "                     play the game; headless, a bot plays and reports each level\n"
+    "  scenario FILE [--out TRANSCRIPT.jsonl] [--content DIR]\n"
+    "                     play a scripted session and write its transcript\n"
+    "  --help             show this help; `aisle COMMAND --help` explains a command\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::cerr << kHelp;
+        return 2;
+    }
+    std::string command = args.front();
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kHelp;
+        return 0;
+    }
+    if (command == "play") return app::runPlayCommand(rest, std::cout, std::cerr);
+    std::cerr << "aisle: unknown command \"" << command << "\"\n" << kHelp;
+    return 2;
 }

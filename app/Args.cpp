@@ -1,0 +1,78 @@
+#include "app/Args.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace app {
+
+std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+                                    std::string& error) {
+    ParsedArgs out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0 || a == "--") {
+            out.positional.push_back(a);
+            continue;
+        }
+        std::string name = a.substr(2), value;
+        bool inlineValue = false;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            inlineValue = true;
+        }
+        const OptionSpec* spec = nullptr;
+        for (auto& s : specs)
+            if (s.name == name) spec = &s;
+        if (!spec) {
+            error = "unknown option --" + name;
+            return std::nullopt;
+        }
+        if (spec->takesValue && !inlineValue) {
+            if (i + 1 >= args.size()) {
+                error = "option --" + name + " needs a value";
+                return std::nullopt;
+            }
+            value = args[++i];
+        } else if (!spec->takesValue) {
+            if (inlineValue) {
+                error = "option --" + name + " takes no value";
+                return std::nullopt;
+            }
+            value = "1";
+        }
+        out.values[name] = value;
+    }
+    return out;
+}
+
+std::optional<long long> parseInteger(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return std::nullopt;
+    return v;
+}
+
+std::optional<double> parseNumber(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::string formatOptions(const std::vector<OptionSpec>& specs) {
+    std::string out;
+    for (auto& s : specs) {
+        std::string left = "  --" + s.name + (s.takesValue ? " VALUE" : "");
+        if (left.size() < 24) left.resize(24, ' ');
+        out += left + " " + s.help + "\n";
+    }
+    return out;
+}
+
+}  // namespace app

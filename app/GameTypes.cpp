@@ -1,0 +1,116 @@
+#include "app/GameTypes.h"
+
+#include <functional>
+#include <map>
+
+#include "app/Args.h"
+#include "appearance/UpdateDress.h"
+#include "device/SoundManager.h"
+#include "endings/Ending2Ref.h"
+#include "engine/EngineTypes.h"
+#include "flow/GameManager.h"
+#include "flow/LevelId_Text.h"
+#include "flow/LevelProperties.h"
+#include "flow/Splash.h"
+#include "monetization/AdsManager.h"
+#include "monetization/ShowAds.h"
+#include "runner/CamStepBack.h"
+#include "runner/FixedTouchField.h"
+#include "runner/PlayerMovement.h"
+#include "runner/SquadController.h"
+
+using namespace engine;
+
+namespace app {
+
+void registerGameTypes(TypeRegistry& types) {
+    registerEngineTypes(types);
+    types.add<GameManager>("GameManager");
+    types.add<LevelProperties>("LevelProperties");
+    types.add<LevelId_Text>("LevelId_Text");
+    types.add<LevelId_Text2>("LevelId_Text2");
+    types.add<Splash>("Splash");
+    types.add<FixedTouchField>("FixedTouchField");
+    types.add<PlayerMovement>("PlayerMovement");
+    types.add<SquadController>("SquadController");
+    types.add<CamStepBack>("CamStepBack");
+    types.add<UpdateDress>("UpdateDress");
+    types.add<Ending2Ref>("Ending2Ref");
+    types.add<SoundManager>("SoundManager");
+    types.add<AdsManager>("AdsManager");
+    types.add<AdsIntervalManager>("AdsIntervalManager");
+    types.add<ShowAds>("ShowAds");
+}
+
+namespace {
+
+template <class T>
+T* nearest(Component& source) {
+    if (auto* t = source.object().getComponentInParent<T>()) return t;
+    return source.world().findObjectOfType<T>(true);
+}
+
+using Call = std::function<bool(Component& source, const std::string& arg)>;
+
+template <class T>
+Call on(void (T::*op)()) {
+    return [op](Component& source, const std::string&) {
+        T* target = nearest<T>(source);
+        if (target) (target->*op)();
+        return target != nullptr;
+    };
+}
+
+Call withBool(void (GameManager::*op)(bool)) {
+    return [op](Component& source, const std::string& arg) {
+        GameManager* gm = nearest<GameManager>(source);
+        if (!gm || (arg != "true" && arg != "false")) return false;
+        (gm->*op)(arg == "true");
+        return true;
+    };
+}
+
+const std::map<std::string, Call>& calls() {
+    static const std::map<std::string, Call> table{
+        {"GameManager.Revive", on(&GameManager::Revive)},
+        {"GameManager.Restart", on(&GameManager::Restart)},
+        {"GameManager.FailRestart", on(&GameManager::FailRestart)},
+        {"GameManager.Restart_Btn", on(&GameManager::Restart_Btn)},
+        {"GameManager.MainRestart_Btn", on(&GameManager::MainRestart_Btn)},
+        {"GameManager.Skip", on(&GameManager::Skip)},
+        {"GameManager.Next", on(&GameManager::Next)},
+        {"GameManager.Complete", on(&GameManager::Complete)},
+        {"GameManager.ForceKiss", on(&GameManager::ForceKiss)},
+        {"GameManager.HideInAppPanelAndBtn", on(&GameManager::HideInAppPanelAndBtn)},
+        {"GameManager.OnShopBtnClick", on(&GameManager::OnShopBtnClick)},
+        {"GameManager.GCcollect", on(&GameManager::GCcollect)},
+        {"GameManager.QuitGame", on(&GameManager::QuitGame)},
+        {"GameManager.OnCancelExitPop", on(&GameManager::OnCancelExitPop)},
+        {"GameManager.ShowRatePopup", on(&GameManager::ShowRatePopup)},
+        {"GameManager.SettingsPopup", withBool(&GameManager::SettingsPopup)},
+        {"GameManager.EndingByChoice",
+         [](Component& source, const std::string& arg) {
+             GameManager* gm = nearest<GameManager>(source);
+             auto n = parseInteger(arg);
+             if (!gm || !n) return false;
+             gm->EndingByChoice(static_cast<int>(*n));
+             return true;
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+bool runNamedCall(Component& source, const std::string& call) {
+    std::string name = call, arg;
+    if (auto open = call.find('('); open != std::string::npos && call.back() == ')') {
+        name = call.substr(0, open);
+        arg = call.substr(open + 1, call.size() - open - 2);
+    }
+    auto it = calls().find(name);
+    if (it == calls().end()) return false;
+    return it->second(source, arg);
+}
+
+}  // namespace app

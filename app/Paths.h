@@ -1,0 +1,17 @@
+// Where the game's content lives: found from the executable's own location (never the current
+// directory), or given on the command line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+// The directory of the running executable.
+std::string executableDir();
+
+// The first directory named "content" holding a build.json, searched from the executable's
+// directory upwards (a build tree sits inside the source tree) and in ../share/aisle next to it.
+std::optional<std::string> findContentRoot(const std::string& fromDir);
+
+}  // namespace app

@@ -1,0 +1,3 @@
+#include "device/UIUpdate.h"
+
+int UIUpdate::oldvalue = 0;

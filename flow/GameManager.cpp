@@ -1,0 +1,726 @@
+#include "flow/GameManager.h"
+
+#include <cmath>
+
+#include "appearance/UpdateDress.h"
+#include "device/SoundManager.h"
+#include "device/UIUpdate.h"
+#include "endings/Ending2Ref.h"
+#include "engine/Content.h"
+#include "engine/Input.h"
+#include "engine/Resources.h"
+#include "engine/Scenes.h"
+#include "engine/Services.h"
+#include "engine/World.h"
+#include "flow/GameData.h"
+#include "flow/Splash.h"
+#include "meta/ThemesPanel.h"
+#include "monetization/AdsManager.h"
+#include "monetization/AnalyticsManager.h"
+#include "monetization/ShowAds.h"
+#include "runner/CamStepBack.h"
+#include "runner/FixedTouchField.h"
+#include "runner/PlayerMovement.h"
+#include "runner/SquadController.h"
+
+using namespace engine;
+
+Ref<GameManager> GameManager::instane;
+bool GameManager::IsCommingAgain = false;
+Vec3 GameManager::AgainPosition{};
+bool GameManager::SimpleSelfie = false;
+bool GameManager::User_TryAgain = false;
+std::string GameManager::s_Curve;
+bool GameManager::FromDressShop = false;
+bool GameManager::From_Shop = false;
+std::function<void(GameManager&)> GameManager::LevelListOverride;
+
+const std::vector<std::pair<GameManager::GameTheme, const char*>>& EnumNames<GameManager::GameTheme>::list() {
+    static const std::vector<std::pair<GameManager::GameTheme, const char*>> names{
+        {GameManager::GameTheme::Default, "Default"},
+        {GameManager::GameTheme::Chinese, "Chinese"},
+        {GameManager::GameTheme::Indian, "Indian"}};
+    return names;
+}
+
+const std::vector<std::pair<GameManager::GameLevel, const char*>>& EnumNames<GameManager::GameLevel>::list() {
+    static const std::vector<std::pair<GameManager::GameLevel, const char*>> names{
+        {GameManager::GameLevel::Default, "Default"},
+        {GameManager::GameLevel::Easy, "Easy"},
+        {GameManager::GameLevel::Tough, "Tough"}};
+    return names;
+}
+
+namespace {
+
+void show(const Ref<Object>& o, bool shown) {
+    if (o) o->setActive(shown);
+}
+
+bool shownInScene(const Ref<Object>& o) { return o && o->activeInHierarchy(); }
+
+// Squad size and crown index for the whole part of the score.
+struct CrowdStep {
+    int members;
+    int crown;
+};
+CrowdStep crowdFor(int wholeScore) {
+    if (wholeScore <= 1) return {0, 0};
+    switch (wholeScore) {
+        case 2:
+            return {1, 0};
+        case 3:
+            return {2, 1};
+        case 4:
+            return {3, 1};
+        case 5:
+            return {4, 2};
+        case 6:
+        case 7:
+            return {5, 2};
+        case 8:
+        case 9:
+            return {7, 3};
+        default:
+            return {9, 4};
+    }
+}
+
+}  // namespace
+
+void GameManager::reflect(Reflector& r) {
+    r.field("SelectedTheme", SelectedTheme);
+    r.field("Scenerio1_Levels", Scenerio1_Levels);
+    r.field("Chinese_Levels", Chinese_Levels);
+    r.field("Indian_Levels", Indian_Levels);
+    r.field("LevelType", LevelType);
+    r.field("Ending", Ending);
+    r.field("haveSquad", haveSquad);
+    r.field("DiffLevel", DiffLevel);
+    r.field("LevelID", LevelID);
+    r.field("CanTest", CanTest);
+    r.field("Obj_to_false", Obj_to_false);
+    r.field("score", score);
+    r.field("CanMove", CanMove);
+    r.field("Isfinished", Isfinished);
+    r.field("TotalDistance", TotalDistance);
+    r.field("LevelNoForAnalytics", LevelNoForAnalytics);
+    r.field("Player", Player);
+    r.field("Groom", Groom);
+    r.field("Squad", Squad);
+    r.field("PetObj", PetObj);
+    r.field("Pet", Pet);
+    r.field("PetObj_Parent", PetObj_Parent);
+    r.field("PetDesiredPos", PetDesiredPos);
+    r.field("CatSound", CatSound);
+    r.field("DogSound", DogSound);
+    r.field("Ending1Obj", Ending1Obj);
+    r.field("Ending2Obj", Ending2Obj);
+    r.field("Ending3Obj", Ending3Obj);
+    r.field("Ending1Things", Ending1Things);
+    r.field("Ending2Things", Ending2Things);
+    r.field("Ending3Things", Ending3Things);
+    r.field("GromPos1", GromPos1);
+    r.field("KissPos1", KissPos1);
+    r.field("GromPos2", GromPos2);
+    r.field("FightPos", FightPos);
+    r.field("ending2", ending2);
+    r.field("Monster", Monster);
+    r.field("FinishPoint", FinishPoint);
+    r.field("RotatingCam", RotatingCam);
+    r.field("RotatingCam2", RotatingCam2);
+    r.field("RotatingCamMonster", RotatingCamMonster);
+    r.field("InnerRamp", InnerRamp);
+    r.field("AngryParticles", AngryParticles);
+    r.field("CamHandle", CamHandle);
+    r.field("dressUp_Cam", dressUp_Cam);
+    r.field("SelfieCam", SelfieCam);
+    r.field("UICamera", UICamera);
+    r.field("LookatObj", LookatObj);
+    r.field("MainMenu", MainMenu);
+    r.field("MainPanel2", MainPanel2);
+    r.field("GamePlayScreen", GamePlayScreen);
+    r.field("CompleteScreen", CompleteScreen);
+    r.field("FailScreen", FailScreen);
+    r.field("ReviveScreen", ReviveScreen);
+    r.field("SettingsPopUp", SettingsPopUp);
+    r.field("ExitPop", ExitPop);
+    r.field("ThemesPopUp", ThemesPopUp);
+    r.field("InAppPanel", InAppPanel);
+    r.field("Settings_RemoveAdsBtn", Settings_RemoveAdsBtn);
+    r.field("BBannerPop", BBannerPop);
+    r.field("RatePanel", RatePanel);
+    r.field("upgradePanel", upgradePanel);
+    r.field("dressUp_Panel", dressUp_Panel);
+    r.field("InstaPop", InstaPop);
+    r.field("ShopBtn", ShopBtn);
+    r.field("NoAdsBtn", NoAdsBtn);
+    r.field("TouchFeild", TouchFeild);
+    r.field("ProgressBar", ProgressBar);
+    r.field("Bar", Bar);
+    r.field("diamondBar", diamondBar);
+    r.field("Fail_SkipLvlReward", Fail_SkipLvlReward);
+    r.field("Fail_kissReward", Fail_kissReward);
+    r.field("FailReason_txt", FailReason_txt);
+    r.field("Cash2x", Cash2x);
+    r.field("ConfettiPar", ConfettiPar);
+    r.field("CamPic", CamPic);
+    r.field("HintImg", HintImg);
+    r.field("_HintBar", _HintBar);
+    r.field("_Endings", _Endings);
+    r.field("_UpgradingCards_Obj", _UpgradingCards_Obj);
+    r.field("SocialAppObj", SocialAppObj);
+    r.field("DestCol", DestCol);
+    r.field("RampMat", RampMat);
+    r.field("StagMat", StagMat);
+    r.field("diamondColorMat", diamondColorMat);
+    r.field("CarpetMat", CarpetMat);
+    r.field("sidesCarpets", sidesCarpets);
+    r.field("DefaultTexture", DefaultTexture);
+    r.field("ChineseTexture", ChineseTexture);
+    r.field("IndianTexture", IndianTexture);
+    r.field("ChineseCarpet_Color", ChineseCarpet_Color);
+    r.field("IndianCarpet_Color", IndianCarpet_Color);
+    r.field("stinksObj", stinksObj);
+}
+
+void GameManager::awake() {
+    if (!instane) instane = this;
+    if (LevelListOverride) LevelListOverride(*this);
+    ApplyTheme();
+    if (!GameData::Store().hasKey("PetFollow")) GameData::Store().setString("PetFollow", "false");
+    ChooseLevel();
+    ResetAll();
+    GCcollect();
+}
+
+void GameManager::start() { startRoutine(BannerAfterStart()); }
+
+void GameManager::onDestroy() {
+    if (instane.get() == this) instane.reset();
+}
+
+Routine GameManager::BannerAfterStart() {
+    co_await wait(2.0f);
+    if (auto* ads = AdsManager::Instance.get()) ads->ShowBanner();
+}
+
+void GameManager::ApplyTheme() {
+    if (GameData::CanPlaySpecialTheme() == 1) Splash::ThemeName = GameData::SpecialThemeToPlay();
+    SimpleSelfie = false;
+    auto paintSides = [this](const Color& c) {
+        for (auto& m : sidesCarpets)
+            if (m) m->color = c;
+    };
+    if (Splash::ThemeName == "Chinese") {
+        paintSides(ChineseCarpet_Color);
+        SelectedTheme = GameTheme::Chinese;
+    } else if (Splash::ThemeName == "Indian") {
+        paintSides(IndianCarpet_Color);
+        SelectedTheme = GameTheme::Indian;
+    } else {
+        if (CarpetMat) CarpetMat->mainTexture = DefaultTexture;
+        // The Default theme shares the Chinese side colour.
+        paintSides(ChineseCarpet_Color);
+        SelectedTheme = GameTheme::Default;
+    }
+}
+
+void GameManager::ChooseLevel() {
+    if (CanTest) {
+        GameData::LevelNo(LevelID - 1);
+        GameData::VisibleLevelId(LevelID - 1);
+    }
+    auto& rng = world().random();
+    switch (SelectedTheme) {
+        case GameTheme::Indian: {
+            int n = static_cast<int>(Indian_Levels.size());
+            if (n > 0 && GameData::IndianVisibleLevelId() >= n) GameData::IndianLevelNo(rng.range(0, n));
+            break;
+        }
+        case GameTheme::Chinese: {
+            int n = static_cast<int>(Chinese_Levels.size());
+            if (n > 0 && GameData::ChineseVisibleLevelId() >= n) GameData::ChineseLevelNo(rng.range(0, n));
+            break;
+        }
+        case GameTheme::Default: {
+            int n = static_cast<int>(Scenerio1_Levels.size());
+            // The first three levels teach the game and are never replayed.
+            if (n > 0 && GameData::VisibleLevelId() >= n) GameData::LevelNo(rng.range(std::min(3, n - 1), n));
+            break;
+        }
+    }
+}
+
+const std::vector<Ref<Object>>& GameManager::ThemeLevels() const {
+    switch (SelectedTheme) {
+        case GameTheme::Indian:
+            return Indian_Levels;
+        case GameTheme::Chinese:
+            return Chinese_Levels;
+        default:
+            return Scenerio1_Levels;
+    }
+}
+
+int GameManager::ThemeLevelIndex() const {
+    switch (SelectedTheme) {
+        case GameTheme::Indian:
+            return GameData::IndianLevelNo();
+        case GameTheme::Chinese:
+            return GameData::ChineseLevelNo();
+        default:
+            return GameData::LevelNo();
+    }
+}
+
+Object* GameManager::currentLevelRoot() const {
+    const auto& levels = ThemeLevels();
+    int i = ThemeLevelIndex();
+    if (i < 0 || i >= static_cast<int>(levels.size())) return nullptr;
+    return levels[static_cast<size_t>(i)].get();
+}
+
+LevelProperties* GameManager::_LevelProperties() const {
+    Object* root = currentLevelRoot();
+    return root ? root->getComponent<LevelProperties>() : nullptr;
+}
+
+void GameManager::ResetAll() {
+    // 1. Level activation.
+    if (SelectedTheme != GameTheme::Default) DiffLevel = GameLevel::Default;
+    for (auto& level : ThemeLevels()) show(level, false);
+    Object* root = currentLevelRoot();
+    if (!root) {
+        world().log().error("no level " + std::to_string(ThemeLevelIndex()) + " in the " + enumName(SelectedTheme) +
+                            " level list of " + std::to_string(ThemeLevels().size()));
+    } else {
+        root->setActive(true);
+    }
+    FixedTouchField::Flag = false;
+    Isfinished = false;
+    CanMove = false;
+    if (LevelProperties* level = _LevelProperties()) {
+        level->Reset();
+        LevelType = level->LevelType;
+        haveSquad = level->haveSquad;
+        Ending = level->EndingStyle;
+    }
+    SoundManager* sound = SoundManager::Instance.get();
+    switch (SelectedTheme) {
+        case GameTheme::Chinese:
+            if (sound) sound->PlayBG(SoundType::ChineseBg, 0.7f);
+            break;
+        case GameTheme::Indian:
+            if (sound) sound->PlayBG(SoundType::IndianBg, 1.0f);
+            break;
+        case GameTheme::Default:
+            if (sound) sound->PlayBG(SoundType::BG, 0.7f);
+            Difficulty_Check();
+            break;
+    }
+
+    auto& resources = world().system<Resources>();
+    Object* parentForActors = PetObj_Parent ? &PetObj_Parent->object() : nullptr;
+
+    // 2. Squad.
+    if (haveSquad) {
+        if (auto* prefab = resources.loadPrefab("Objs/Squad")) {
+            SquadObj = instantiate(*prefab, parentForActors);
+            if (SquadObj) {
+                SquadObj->transform().setPosition({0.139f, 0.013f, 69.186f});
+                SquadObj->transform().setLocalRotation(Quat::identity());
+                Squad = SquadObj->getComponent<SquadController>();
+            }
+        }
+    }
+
+    // 3. Ending scenery, spawned only for the ending this level needs.
+    auto spawnEnding = [&](const char* path) -> Object* {
+        auto* prefab = resources.loadPrefab(path);
+        if (!prefab) return nullptr;
+        Object* o = instantiate(*prefab, &object());
+        if (o) {
+            o->transform().setPosition(Vec3::zero());
+            o->transform().setLocalRotation(Quat::identity());
+        }
+        return o;
+    };
+    switch (Ending) {
+        case GameEnding::Monster:
+            if (Object* o = spawnEnding("Endings/Ending3Monster")) {
+                Ending3Things = &o->transform();
+                if (Transform* t = o->transform().child(3)) FightPos = t;
+                if (Transform* t = o->transform().child(1)) Monster = t->object().getComponent<Animator>();
+            }
+            break;
+        case GameEnding::Stairs:
+            if (Object* o = spawnEnding("Endings/Ending 2")) {
+                Ending2Things = &o->transform();
+                ending2 = o->getComponent<Ending2Ref>();
+                Transform* c0 = o->transform().child(0);
+                Transform* c4 = c0 ? c0->child(4) : nullptr;
+                if (Transform* t = c4 ? c4->child(3) : nullptr) GromPos2 = t;
+            }
+            break;
+        case GameEnding::Wedding:
+            if (Object* o = spawnEnding("Endings/Ending 1")) {
+                Ending1Things = &o->transform();
+                if (Transform* t = o->transform().child(1)) GromPos1 = t;
+            }
+            break;
+    }
+
+    // 4-5. Pet and shop button.
+    if (GameData::Store().getString("PetFollow", "") == "true") PetReady();
+    if (GameData::VisibleLevelId() > 1) show(ShopBtn, true);
+
+    // 6. Runner.
+    if (Player) Player->Reset();
+    if (ending2) ending2->Reset();
+
+    // 7. Panels.
+    show(MainMenu, true);
+    show(TouchFeild, true);
+    for (auto* p : {&GamePlayScreen, &CompleteScreen, &FailScreen, &ReviveScreen, &SettingsPopUp, &InAppPanel})
+        show(*p, false);
+    show(upgradePanel, GameData::VisibleLevelId() > 0);
+    show(RotatingCam, false);
+    show(Bar, false);
+
+    // 8-10.
+    if (Squad) Squad->ResetSquad();
+    if (FinishPoint && Player) TotalDistance = FinishPoint->position().z - Player->transform().position().z;
+    UpdateColors();
+
+    // 11. Starting score.
+    Animator* anim = Player ? Player->object().getComponent<Animator>() : nullptr;
+    if (LevelType == LevelProperties::EndingBasedOn::Fat) {
+        score = 5;
+        if (anim) anim->play("HappyIdle");
+    } else {
+        if (GameData::LevelNo() == 0) score = 5;
+        if (anim) anim->play("Idle");
+    }
+
+    // 12.
+    if (CamHandle) CamHandle->object().setActive(true);
+    if (SelectedTheme != GameTheme::Default)
+        for (auto& o : Obj_to_false) show(o, false);
+
+    // 13.
+    if (Player) Player->Confidence = score / 10.0f;
+    Update_Score(0);
+    FixEnding();
+    GCcollect();
+    if (auto* ads = AdsManager::Instance.get()) ads->ShowBanner();
+}
+
+void GameManager::PetReady() {
+    if (PetObj) world().destroyImmediate(PetObj.get());
+    auto* prefab = world().system<Resources>().loadPrefab("Objs/PetsFollow");
+    if (!prefab) return;
+    PetObj = instantiate(*prefab, PetObj_Parent ? &PetObj_Parent->object() : nullptr);
+    if (!PetObj) return;
+    PetObj->transform().setPosition({-0.52f, 0.014f, -10.03f});
+    PetObj->transform().setLocalRotation(Quat::identity());
+    PetObj->setActive(true);
+}
+
+void GameManager::UpdateColors() {
+    const auto& levels = ThemeLevels();
+    bool useSecond = LevelType == LevelProperties::EndingBasedOn::Fat || GameData::GameDesign() == "New";
+    LevelProperties* source = nullptr;
+    if (useSecond && levels.size() > 1 && levels[1]) source = levels[1]->getComponent<LevelProperties>();
+    if (!useSecond) source = _LevelProperties();
+    if (source) {
+        if (RampMat) RampMat->color = source->FloorColor;
+        if (StagMat) StagMat->color = source->FloorColor;
+        if (diamondColorMat) diamondColorMat->color = source->diamondColor;
+    }
+    show(InnerRamp, useSecond);
+}
+
+void GameManager::FixEnding() {
+    auto placeGroom = [this](const Ref<Transform>& at) {
+        if (!Groom || !at) return;
+        Groom->transform().setPosition(at->position());
+        Groom->transform().setRotation(at->rotation());
+    };
+    switch (Ending) {
+        case GameEnding::Wedding:
+            if (Ending1Things) Ending1Things->object().setActive(true);
+            placeGroom(GromPos1);
+            break;
+        case GameEnding::Stairs:
+            if (Ending2Things) Ending2Things->object().setActive(true);
+            placeGroom(GromPos2);
+            break;
+        case GameEnding::Monster:
+            if (Ending3Things) Ending3Things->object().setActive(true);
+            break;
+    }
+}
+
+void GameManager::Difficulty_Check() {
+    auto& store = GameData::Store();
+    if (store.getInt("OneTime", 0) == 0) {
+        auto& remote = world().system<Services>().remoteConfig();
+        if (remote.ready()) {
+            s_Curve = remote.getString("DiffLevel", "101010101010");
+            store.setInt("OneTime", 1);
+        } else {
+            s_Curve = "101010101010";
+        }
+        store.setString("S_Curve", s_Curve);
+    }
+    std::string curve = store.getString("S_Curve", "");
+    DifficultyLevel.assign(curve.begin(), curve.end());
+    int i = GameData::LevelNo();
+    if (i < 0 || i >= static_cast<int>(DifficultyLevel.size())) {
+        DiffLevel = GameLevel::Default;
+        return;
+    }
+    char c = DifficultyLevel[static_cast<size_t>(i)];
+    DiffLevel = c == '1' ? GameLevel::Easy : c == '0' ? GameLevel::Tough : GameLevel::Default;
+}
+
+void GameManager::update() {
+    if (!FixedTouchField::Flag && FixedTouchField::Pressed) {
+        StartGame();
+        FixedTouchField::Flag = true;
+    }
+    if (TouchFeild) TouchFeild->setActive(shownInScene(GamePlayScreen) || shownInScene(MainMenu));
+    if (CanMove && Player) {
+        float target = score / 10.0f;
+        if (Player->Confidence != target)
+            Player->Confidence = lerp(Player->Confidence, target, world().time().deltaTime() * 3.0f);
+    }
+    if (world().system<Input>().getKeyDown("PageUp")) Complete();
+}
+
+void GameManager::StartGame() {
+    if (auto* ads = AdsManager::Instance.get()) ads->SetAppOpenAutoShow(false);
+    for (auto* p : {&MainMenu, &MainPanel2, &ThemesPopUp, &upgradePanel}) show(*p, false);
+    show(GamePlayScreen, true);
+    show(DestCol, true);
+    show(Bar, GameData::VisibleLevelId() != 0);
+    Splash::FromSplash2 = false;
+    if (Player) Player->OnStartMoving();
+    GameData::Temp_Coins = 0;
+    CanMove = true;
+    SoundManager* sound = SoundManager::Instance.get();
+    if (Splash::ThemeName == "Chinese") {
+        if (sound) sound->PlayBG(SoundType::ChineseBg, 0.55f);
+        show(ProgressBar, false);
+    } else if (Splash::ThemeName == "Indian") {
+        show(ProgressBar, false);
+        if (sound) sound->PlayBG(SoundType::IndianBg, 1.0f);
+    } else if (sound) {
+        sound->PlayBG(SoundType::BG, 0.7f);
+    }
+    LevelNoForAnalytics = GameData::VisibleLevelId() + 1;
+    ReportProgression("Start");
+}
+
+void GameManager::ReportProgression(const std::string& what) {
+    AnalyticsManager::ReportCustomEvent(AnalyticsType::GameData,
+                                        {"Progression", "Level_" + std::to_string(LevelNoForAnalytics), what});
+}
+
+void GameManager::Update_Score(float inc) {
+    score = std::clamp(score + inc, 0.0f, 10.0f);
+    if (haveSquad) {
+        Update_Crowd();
+        if (CamHandle) CamHandle->SetpBack(score * 0.5f);
+    }
+}
+
+void GameManager::Update_Crowd() {
+    int whole = static_cast<int>(std::floor(score));
+    CrowdStep step = crowdFor(whole);
+    if (Squad) Squad->UpdateSquadCount(step.members);
+    if (whole == 2 && CamHandle) CamHandle->SetpBack(0);
+    if (Player)
+        if (auto* dress = Player->object().getComponent<UpdateDress>()) dress->Update_Crown(step.crown);
+}
+
+void GameManager::FinishLine() {
+    if (Isfinished) return;
+    Isfinished = true;
+    show(ProgressBar, false);
+    show(GamePlayScreen, false);
+    if (auto* sound = SoundManager::Instance.get()) sound->SetBGVolume(0.3f);
+    CanMove = false;
+    switch (Ending) {
+        case GameEnding::Stairs:
+            if (ending2) ending2->StairsMove();
+            break;
+        case GameEnding::Wedding:
+            if (Player) Player->FinishMove();
+            break;
+        case GameEnding::Monster:
+            // The finale fight belongs to the monster scenery; chase fights start from their own triggers.
+            break;
+    }
+    if (Squad) Squad->GoToFinal();
+    if (Object* root = currentLevelRoot()) root->setActive(false);
+    show(PetObj, false);
+    AdsIntervalManager::ShowInterstitial("Gameplay_FinishLine");
+}
+
+void GameManager::Complete() {
+    int tempCoins = GameData::Temp_Coins;
+    if (SelectedTheme != GameTheme::Default) {
+        GameData::Coins(GameData::Coins() + tempCoins);
+        if (Splash::ThemeName == "Chinese") {
+            GameData::CanPlaySpecialTheme(0);
+            GameData::SpecialThemeToPlay(enumName(GameTheme::Indian));
+            GameData::ChineseLevelNo(GameData::ChineseLevelNo() + 1);
+            GameData::ChineseVisibleLevelId(GameData::ChineseVisibleLevelId() + 1);
+        } else if (Splash::ThemeName == "Indian") {
+            GameData::CanPlaySpecialTheme(0);
+            GameData::SpecialThemeToPlay(enumName(GameTheme::Chinese));
+            GameData::IndianLevelNo(GameData::IndianLevelNo() + 1);
+            GameData::IndianVisibleLevelId(GameData::IndianVisibleLevelId() + 1);
+        }
+        GameData::LevelNo(GameData::LevelNo() + 1);
+        GameData::VisibleLevelId(GameData::VisibleLevelId() + 1);
+    } else {
+        GameData::DefaultLevelsPlayed(GameData::DefaultLevelsPlayed() + 1);
+        if (GameData::DefaultLevelsPlayed() == 2) {
+            GameData::CanPlaySpecialTheme(1);
+            GameData::DefaultLevelsPlayed(0);
+        }
+        GameData::LevelNo(GameData::LevelNo() + 1);
+        GameData::VisibleLevelId(GameData::VisibleLevelId() + 1);
+        // The run's diamonds go back out of the balance; the complete panel pays them out.
+        GameData::Coins(GameData::Coins() - tempCoins);
+        UIUpdate::oldvalue = GameData::Coins();
+    }
+    show(CompleteScreen, true);
+    AdsIntervalManager::ShowInterstitial("LevelComplete_PanelShown");
+    ReportProgression("Complete");
+}
+
+void GameManager::FailGame(const std::string& reason, bool videoBtn, bool CanRevive) {
+    if (AngryParticles) world().destroy(AngryParticles.get());
+    show(Fail_kissReward, videoBtn);
+    show(Fail_SkipLvlReward, !videoBtn);
+    if (FailReason_txt) FailReason_txt->text = reason;
+    show(ProgressBar, false);
+    show(GamePlayScreen, false);
+    show(ReviveScreen, CanRevive);
+    show(FailScreen, !CanRevive);
+    ReportProgression("Fail");
+}
+
+void GameManager::ReloadActiveScene() { world().system<SceneManager>().reloadActiveScene(); }
+
+void GameManager::Restart() {
+    User_TryAgain = false;
+    Splash::ThemeName = "Default";
+    ReloadActiveScene();
+}
+
+void GameManager::FailRestart() {
+    User_TryAgain = true;
+    Splash::ThemeName = "Default";
+    ReloadActiveScene();
+    AdsIntervalManager::ShowInterstitial("LevelFail_NoThanksButton");
+}
+
+void GameManager::Restart_Btn() { ReloadActiveScene(); }
+
+void GameManager::MainRestart_Btn() {
+    ReloadActiveScene();
+    AdsIntervalManager::ShowInterstitial("Gameplay_RestartButton");
+}
+
+void GameManager::Skip() {
+    GameData::LevelNo(GameData::LevelNo() + 1);
+    GameData::VisibleLevelId(GameData::VisibleLevelId() + 1);
+    ReloadActiveScene();
+}
+
+void GameManager::Revive() {
+    IsCommingAgain = true;
+    float z = Player ? Player->transform().position().z : 0.0f;
+    AgainPosition = {0, 0, z - 4};
+    ReloadActiveScene();
+}
+
+void GameManager::Next() {
+    Splash::ThemeName = "Default";
+    if (ThemesPanel::ToShop) {
+        ThemesPanel::ToShop = false;
+        GameData::Store().setInt("DressChange", 1);
+        FromDressShop = true;
+        world().system<SceneManager>().loadScene("DressUpShop");
+        return;
+    }
+    ReloadActiveScene();
+    if (auto* ads = AdsManager::Instance.get()) ads->DestroyBanner();
+}
+
+void GameManager::OnShopBtnClick() {
+    GameData::Store().setInt("DressChange", 1);
+    FromDressShop = true;
+    world().system<SceneManager>().loadScene("DressUpShop");
+    AdsIntervalManager::ShowInterstitial("DressUpShop_Open");
+}
+
+void GameManager::EndingByChoice(int num) {
+    if (ending2) ending2->EndingByChoice(num);
+}
+
+void GameManager::ForceKiss() {
+    show(FailScreen, false);
+    if (Player) Player->KissAnyWay();
+    if (CompleteScreen)
+        if (auto* ads = CompleteScreen->getComponent<ShowAds>()) ads->setEnabled(false);
+    Delay([this] { Complete(); }, 3.0f);
+}
+
+void GameManager::StartFight(Transform* FightPoint, Transform* MonsterTransform) {
+    show(GamePlayScreen, false);
+    if (Player) Player->MonsterChasing(FightPoint, MonsterTransform);
+}
+
+void GameManager::TikTokWork(Object* SocialObj) {
+    SocialAppObj = SocialObj;
+    show(GamePlayScreen, false);
+    if (Player) Player->TikTokVideo();
+    GameData::Store().setInt("freeTiktok", 1);
+}
+
+void GameManager::InstaWork(Object* SocialObj) {
+    SocialAppObj = SocialObj;
+    show(GamePlayScreen, false);
+    if (Player) Player->InstaPhoto();
+}
+
+void GameManager::SettingsPopup(bool Action) { show(SettingsPopUp, Action); }
+
+void GameManager::HideInAppPanelAndBtn() {
+    show(SettingsPopUp, false);
+    show(InAppPanel, false);
+    show(Settings_RemoveAdsBtn, false);
+}
+
+void GameManager::GCcollect() { world().system<Resources>().requestGarbageCollection(); }
+
+void GameManager::QuitGame() { world().system<Platform>().requestQuit(); }
+
+void GameManager::OnCancelExitPop() { world().time().setTimeScale(1.0f); }
+
+void GameManager::ShowRatePopup() {}
+
+RoutineHandle GameManager::Delay(std::function<void()> Callback, float t) {
+    return startRoutine(DelayRoutine(std::move(Callback), t));
+}
+
+Routine GameManager::DelayRoutine(std::function<void()> Callback, float t) {
+    co_await wait(t);
+    if (Callback) Callback();
+}

@@ -1,0 +1,3 @@
+#include "meta/ThemesPanel.h"
+
+bool ThemesPanel::ToShop = false;
