@@ -54,7 +54,8 @@ case "$cmd" in
     run)
         deps
         configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DAISLE_BENCH=OFF >/dev/null
-        exec build/release/aisle play "$@"
+        # The window front end does not exist yet, so the game plays headless.
+        exec build/release/aisle play --headless "$@"
         ;;
     test)
         deps
