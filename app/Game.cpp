@@ -3,6 +3,7 @@
 #include "app/GameTypes.h"
 #include "device/SoundManager.h"
 #include "device/UIUpdate.h"
+#include "device/VibrationOld.h"
 #include "engine/Content.h"
 #include "engine/Resources.h"
 #include "engine/Scenes.h"
@@ -43,6 +44,7 @@ void resetProcessStatics() {
 
 Game::~Game() {
     GameData::Bind(nullptr);
+    VibrationOld::Bind(nullptr);
     AnalyticsManager::Bind(nullptr);
     worldPtr.reset();
 }
@@ -62,6 +64,7 @@ std::unique_ptr<Game> Game::create(const GameOptions& options, std::string& erro
     if (!options.dataDir.empty()) world.setStore(SqliteStore::open(options.dataDir, &world.log()));
     GameData::Bind(&world.store());
     AnalyticsManager::Bind(&world.system<Services>().analytics());
+    VibrationOld::Bind(&world.system<Platform>());
 
     auto& ui = world.system<UISystem>();
     if (!ui.setScreenSize(options.screenWidth, options.screenHeight)) {

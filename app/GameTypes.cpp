@@ -5,6 +5,7 @@
 
 #include "app/Args.h"
 #include "appearance/UpdateDress.h"
+#include "device/ParticleManager.h"
 #include "device/SoundManager.h"
 #include "endings/Ending2Ref.h"
 #include "engine/EngineTypes.h"
@@ -37,6 +38,7 @@ void registerGameTypes(TypeRegistry& types) {
     types.add<UpdateDress>("UpdateDress");
     types.add<Ending2Ref>("Ending2Ref");
     types.add<SoundManager>("SoundManager");
+    types.add<ParticleManager>("ParticleManager");
     types.add<AdsManager>("AdsManager");
     types.add<AdsIntervalManager>("AdsIntervalManager");
     types.add<ShowAds>("ShowAds");

@@ -2,14 +2,20 @@
 
 #include "engine/World.h"
 #include "flow/GameData.h"
+#include "flow/Splash.h"
 
 using namespace engine;
 
 Ref<SoundManager> SoundManager::Instance;
 
 void SoundManager::reflect(Reflector& r) {
-    r.field("Sounds", Sounds);
-    r.field("BGSource", BGSource);
+    r.field("soundData", soundData);
+    r.field("OneShotSound", OneShotSound);
+    r.field("OneShotVolumeLow", OneShotVolumeLow);
+    r.field("BgSound", BgSound);
+    r.field("TikTokDanceMusic", TikTokDanceMusic);
+    r.field("TikTokClips", TikTokClips);
+    r.field("GuysSound", GuysSound);
 }
 
 void SoundManager::awake() {
@@ -19,32 +25,55 @@ void SoundManager::awake() {
     }
     Instance = this;
     world().dontDestroyOnLoad(&object());
-    if (!BGSource) BGSource = object().getComponent<AudioSource>();
 }
 
 void SoundManager::onDestroy() {
     if (Instance.get() == this) Instance.reset();
 }
 
-AudioClip* SoundManager::clipFor(SoundType type) const {
-    for (auto& s : Sounds)
-        if (s.type == type) return s.clip.get();
+AudioClip* SoundManager::pick(SoundType type) {
+    for (auto& entry : soundData) {
+        if (entry.Type != type) continue;
+        if (entry.clip.empty()) return nullptr;
+        int i = world().random().range(0, static_cast<int>(entry.clip.size()));
+        return entry.clip[static_cast<size_t>(i)].get();
+    }
     return nullptr;
 }
 
-void SoundManager::PlayBG(SoundType type, float volume) {
-    if (!BGSource) return;
-    AudioClip* clip = clipFor(type);
-    if (!clip) {
-        world().log().warning(std::string("no clip for sound ") + enumName(type));
-        return;
-    }
-    BGSource->clip = clip;
-    BGSource->loop = true;
-    BGSource->setVolume(GameData::SoundVolume() == 1 ? volume : 0.0f);
-    BGSource->play();
+void SoundManager::playOnce(AudioSource* source, SoundType type, float vol) {
+    if (!source) return;
+    if (AudioClip* clip = pick(type)) source->playOneShot(clip, static_cast<float>(GameData::SoundVolume()) * vol);
+}
+
+void SoundManager::PlayOnShot(SoundType type, float vol) { playOnce(OneShotSound.get(), type, vol); }
+
+void SoundManager::PlayOnShot_Volume(SoundType type, float vol) { playOnce(OneShotVolumeLow.get(), type, vol); }
+
+void SoundManager::PlayBG(SoundType type, float vol) {
+    bool known = false;
+    for (auto& entry : soundData) known |= entry.Type == type;
+    if (!known || !BgSound) return;
+    AudioClip* clip = pick(type);
+    if (clip && BgSound->clip.get() != clip) BgSound->clip = clip;
+    BgSound->setVolume(static_cast<float>(GameData::SoundVolume()) * vol);
+    BgSound->stop();
+    BgSound->play();
+}
+
+void SoundManager::PlayTiktok() {
+    if (!TikTokDanceMusic) return;
+    size_t i = Splash::ThemeName == "Chinese" ? 0 : Splash::ThemeName == "Indian" ? 1 : 2;
+    if (i >= TikTokClips.size()) return;
+    TikTokDanceMusic->clip = TikTokClips[i];
+    TikTokDanceMusic->play();
+}
+
+void SoundManager::GuysReact(int i) {
+    if (!OneShotSound || i < 0 || i >= static_cast<int>(GuysSound.size())) return;
+    if (AudioClip* clip = GuysSound[static_cast<size_t>(i)].get()) OneShotSound->playOneShot(clip, 0.6f);
 }
 
 void SoundManager::SetBGVolume(float volume) {
-    if (BGSource) BGSource->setVolume(GameData::SoundVolume() == 1 ? volume : 0.0f);
+    if (BgSound) BgSound->setVolume(static_cast<float>(GameData::SoundVolume()) * volume);
 }

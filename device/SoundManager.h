@@ -1,5 +1,6 @@
-// The sound service: one instance for the whole process, surviving scene loads. It plays the
-// background music of the level's theme on its own source.
+// The sound service: one instance for the whole process, surviving scene loads. One-shot sounds,
+// quieter one-shots, background music, the dance music of the social-app finish and the crowd's
+// reactions, each respecting the player's sound switch (the crowd excepted).
 #pragma once
 
 #include <vector>
@@ -9,11 +10,11 @@
 #include "engine/Reflect.h"
 #include "flow/SharedTypes.h"
 
-struct SoundClip {
-    SoundType type = SoundType::OnClick;
-    engine::Ref<engine::AudioClip> clip;
+struct SoundClass {
+    SoundType Type = SoundType::OnClick;
+    std::vector<engine::Ref<engine::AudioClip>> clip;
     void reflect(engine::Reflector& r) {
-        r.field("type", type);
+        r.field("Type", Type);
         r.field("clip", clip);
     }
 };
@@ -22,16 +23,25 @@ class SoundManager : public engine::Component {
 public:
     static engine::Ref<SoundManager> Instance;
 
-    std::vector<SoundClip> Sounds;
-    engine::Ref<engine::AudioSource> BGSource;
+    std::vector<SoundClass> soundData;
+    engine::Ref<engine::AudioSource> OneShotSound, OneShotVolumeLow, BgSound, TikTokDanceMusic;
+    std::vector<engine::Ref<engine::AudioClip>> TikTokClips;  // Chinese, Indian, Default
+    std::vector<engine::Ref<engine::AudioClip>> GuysSound;
 
     void reflect(engine::Reflector& r) override;
     void awake() override;
     void onDestroy() override;
 
-    void PlayBG(SoundType type, float volume);
+    void PlayOnShot(SoundType type, float vol = 1.0f);
+    void PlayOnShot_Volume(SoundType type, float vol = 1.0f);
+    void PlayBG(SoundType type, float vol = 1.0f);
+    void PlayTiktok();
+    void OnClick() { PlayOnShot(SoundType::OnClick, 1.0f); }
+    void GuysReact(int i);
     // The finish lowers the music without changing the track.
     void SetBGVolume(float volume);
 
-    engine::AudioClip* clipFor(SoundType type) const;
+private:
+    engine::AudioClip* pick(SoundType type);
+    void playOnce(engine::AudioSource* source, SoundType type, float vol);
 };

@@ -41,6 +41,11 @@ void AdsManager::ShowInterstitial(const std::string& placementName) {
     world().system<Platform>().events().add("interstitial", {{"placement", placementName}, {"shown", false}});
 }
 
+void AdsManager::ShowRewarded(std::function<void()> UserReward, const std::string& placementName) {
+    OnRewardComplete = std::move(UserReward);
+    world().system<Platform>().events().add("rewarded", {{"placement", placementName}, {"shown", false}});
+}
+
 void AdsIntervalManager::ShowInterstitial(const std::string& placementName) {
     if (auto* ads = AdsManager::Instance.get()) ads->ShowInterstitial(placementName);
 }

@@ -2,6 +2,7 @@
 // request goes. The ad networks are not connected yet, so requests are recorded and none shows.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/Component.h"
@@ -22,6 +23,11 @@ public:
     void DestroyBanner();
     void SetAppOpenAutoShow(bool value) { AppOpenAutoShow = value; }
     void ShowInterstitial(const std::string& placementName);
+    // The reward runs once the viewer has earned it, or never. No network is connected yet, so
+    // the request is recorded and stays pending.
+    void ShowRewarded(std::function<void()> UserReward, const std::string& placementName);
+
+    std::function<void()> OnRewardComplete;
 };
 
 // The game's gate in front of interstitials.
