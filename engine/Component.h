@@ -2,6 +2,7 @@
 // the enabled flag, timed routines and delayed calls owned by the component.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -41,9 +42,11 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
-    virtual void fixedUpdate() {}
+    // The base versions of the per-frame hooks mark themselves unused, so the frame loop stops
+    // calling components that do not override them. Overrides never call these base versions.
+    virtual void update() { emptyHooks |= kUpdateHook; }
+    virtual void lateUpdate() { emptyHooks |= kLateUpdateHook; }
+    virtual void fixedUpdate() { emptyHooks |= kFixedUpdateHook; }
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerStay(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
@@ -68,7 +71,10 @@ private:
     friend class Object;
     friend class World;
 
+    static constexpr uint8_t kUpdateHook = 1, kLateUpdateHook = 2, kFixedUpdateHook = 4;
+
     Object* owner = nullptr;
+    uint8_t emptyHooks = 0;
     bool enabledSelf = true;
     bool awoken = false;
     bool started = false;

@@ -183,11 +183,11 @@ void World::runPendingStarts() {
 }
 
 template <class Hook>
-void World::runStage(Hook hook) {
+void World::runStage(uint8_t hookBit, Hook hook) {
     size_t n = live.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = live[i];
-        if (c && c->started && c->isActiveAndEnabled()) hook(c);
+        if (c && !(c->emptyHooks & hookBit) && c->started && c->isActiveAndEnabled()) hook(c);
     }
 }
 
@@ -216,7 +216,7 @@ void World::step(float frameSeconds) {
         t.fixedTime += stepLength;
         t.inPhysicsStep = true;
         runPendingStarts();
-        runStage([](Component* c) { c->fixedUpdate(); });
+        runStage(Component::kFixedUpdateHook, [](Component* c) { c->fixedUpdate(); });
         forEachSystem([&](WorldSystem& s) { s.physicsStep(static_cast<float>(toSeconds(stepLength))); });
         scheduler.resumePhysicsStep();
         t.inPhysicsStep = false;
@@ -224,11 +224,11 @@ void World::step(float frameSeconds) {
     t.fixedTime = std::max(t.fixedTime, t.scaledTime - t.accumulator);
 
     runPendingStarts();
-    runStage([](Component* c) { c->update(); });
+    runStage(Component::kUpdateHook, [](Component* c) { c->update(); });
     scheduler.resumeFrame();
     scheduler.runDelayedCalls();
     forEachSystem([](WorldSystem& s) { s.afterRoutines(); });
-    runStage([](Component* c) { c->lateUpdate(); });
+    runStage(Component::kLateUpdateHook, [](Component* c) { c->lateUpdate(); });
 
     processDestroys();
     auto calls = std::move(endOfFrameCalls);

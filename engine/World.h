@@ -183,7 +183,7 @@ private:
     template <class Fn>
     void forEachSystem(Fn fn);
     template <class Hook>
-    void runStage(Hook hook);
+    void runStage(uint8_t hookBit, Hook hook);
     void processDestroys();
     void destroyNow(Object* object);
     void destroyComponentNow(Component* c);
