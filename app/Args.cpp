@@ -6,7 +6,7 @@
 
 namespace app {
 
-std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& optionList,
                                     std::string& error) {
     ParsedArgs out;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -23,7 +23,7 @@ std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const 
             inlineValue = true;
         }
         const OptionSpec* spec = nullptr;
-        for (auto& s : specs)
+        for (auto& s : optionList)
             if (s.name == name) spec = &s;
         if (!spec) {
             error = "unknown option --" + name;
@@ -65,9 +65,9 @@ std::optional<double> parseNumber(const std::string& text) {
     return v;
 }
 
-std::string formatOptions(const std::vector<OptionSpec>& specs) {
+std::string formatOptions(const std::vector<OptionSpec>& optionList) {
     std::string out;
-    for (auto& s : specs) {
+    for (auto& s : optionList) {
         std::string left = "  --" + s.name + (s.takesValue ? " VALUE" : "");
         if (left.size() < 24) left.resize(24, ' ');
         out += left + " " + s.help + "\n";

@@ -25,14 +25,14 @@ struct ParsedArgs {
     }
 };
 
-// Parses args against specs; on failure returns nullopt and sets error to a one-line reason.
-std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+// Parses args against optionList; on failure returns nullopt and sets error to a one-line reason.
+std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& optionList,
                                     std::string& error);
 
 // Strict number parsing for option values: the whole text must be the number.
 std::optional<long long> parseInteger(const std::string& text);
 std::optional<double> parseNumber(const std::string& text);
 
-std::string formatOptions(const std::vector<OptionSpec>& specs);
+std::string formatOptions(const std::vector<OptionSpec>& optionList);
 
 }  // namespace app

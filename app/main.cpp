@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Play.h"
+#include "app/Scenario.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "play") return app::runPlayCommand(rest, std::cout, std::cerr);
+    if (command == "scenario") return app::runScenarioCommand(rest, std::cout, std::cerr);
     std::cerr << "aisle: unknown command \"" << command << "\"\n" << kHelp;
     return 2;
 }
