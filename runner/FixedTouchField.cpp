@@ -1,4 +1,7 @@
+// Per-frame drag measurement of the full-screen touch surface.
 #include "runner/FixedTouchField.h"
+
+#include <algorithm>
 
 #include "engine/Input.h"
 #include "engine/World.h"
@@ -32,7 +35,9 @@ void FixedTouchField::onPointerDown(const PointerEventData& e) {
     if (Help) Help->setActive(false);
 }
 
-void FixedTouchField::onPointerUp(const PointerEventData&) {
+void FixedTouchField::onPointerUp(const PointerEventData& e) {
+    // A finger that was taken over by a later one no longer ends the drag.
+    if (e.pointerId != PointerId) return;
     Pressed = false;
     PointerId = -1;
     if (Help) Help->setActive(true);
@@ -45,11 +50,19 @@ void FixedTouchField::update() {
     }
     auto& input = world().system<Input>();
     Vec2 current;
-    if (PointerId >= 0 && input.touchCount() > 0) {
-        touchPos = input.getTouch(0).position;
-        current = touchPos;
-    } else {
+    if (PointerId == Input::kMouse) {
         current = input.mousePosition();
+    } else {
+        // The dragging finger by its id: another finger may be first in the list, and reading it
+        // would jump the bride by the distance between the two.
+        auto& touches = input.touches();
+        auto it = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == PointerId; });
+        if (it == touches.end()) {
+            TouchDist = zeroTouch;
+            return;
+        }
+        touchPos = it->position;
+        current = touchPos;
     }
     TouchDist = current - PointerOld;
     if (isChangeInPos) PointerOld = current;

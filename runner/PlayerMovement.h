@@ -10,8 +10,10 @@
 #include "engine/Math.h"
 #include "engine/Physics.h"
 #include "engine/Reflect.h"
+#include "engine/Routine.h"
 
 class UpdateDress;
+class ExtraPath;
 
 class PlayerMovement : public engine::Component {
 public:
@@ -34,11 +36,37 @@ public:
     engine::Ref<engine::Transform> Head;
     engine::Ref<engine::Transform> MoveCamera, DieCamera;
     engine::Ref<engine::Object> particle;
+    // The member function ExtraPath below hides the class name inside this class, hence `::`.
+    engine::Ref<::ExtraPath> _path;
+    engine::Ref<engine::Object> RewardObj;
 
     void reflect(engine::Reflector& r) override;
+    void awake() override;
+    void fixedUpdate() override;
+    void update() override;
 
     void Reset();
     void OnStartMoving();
+    void Movemnt();
+    void ClampAngle();
+    engine::Routine ChangePathArea(bool reset = true, float min = 0, float max = 0);
+
+    // Stumbles over a hurdle or a hurdle player; she gets up by herself.
+    void Fall();
+    void Hit();
+
+    // A rewarded video opens the extra path; the reward shows it and lets her run on.
+    void ExtraPath(engine::Object* obj, ::ExtraPath* path);
+    void onVideoReward();
+
+    // Back on the carpet after a fall that ended the run, a little behind where she fell.
+    void ResetAgain();
+    void flipPlayer(float score);
+
+    // Minimal until the obstacles arrive: only holds the steering for the jump's length.
+    engine::Routine WallToJump();
+    // Minimal until the magnet arrives: only records that the free magnet was taken.
+    void MagnetDetect(bool action, engine::Object* obj);
 
     // Scripted sequences of the endings and props; each hands control to its own sequence.
     void FinishMove();
@@ -46,4 +74,10 @@ public:
     void MonsterChasing(engine::Transform* FightPoint, engine::Transform* Monster);
     void TikTokVideo();
     void InstaPhoto();
+
+private:
+    void Stumble(const std::string& trigger, float recovery);
+    void ShowDizzyStars();
+    void Recover();
+    void bindParts();
 };
