@@ -22,20 +22,20 @@ std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const 
             name = name.substr(0, eq);
             inlineValue = true;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         for (auto& s : optionList)
-            if (s.name == name) spec = &s;
-        if (!spec) {
+            if (s.name == name) option = &s;
+        if (!option) {
             error = "unknown option --" + name;
             return std::nullopt;
         }
-        if (spec->takesValue && !inlineValue) {
+        if (option->takesValue && !inlineValue) {
             if (i + 1 >= args.size()) {
                 error = "option --" + name + " needs a value";
                 return std::nullopt;
             }
             value = args[++i];
-        } else if (!spec->takesValue) {
+        } else if (!option->takesValue) {
             if (inlineValue) {
                 error = "option --" + name + " takes no value";
                 return std::nullopt;

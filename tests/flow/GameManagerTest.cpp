@@ -49,7 +49,7 @@ protected:
     }
 
     // Builds the controller with `n` Default levels and three of each special theme, then wakes it.
-    void build(int defaults = 12, std::vector<LevelSpec> specs = {}, float configuredScore = 3) {
+    void build(int defaults = 12, std::vector<LevelSpec> kinds = {}, float configuredScore = 3) {
         world->beginConstruction();
         Object* root = world->createObject("GameManager");
         gm = root->addComponent<GameManager>();
@@ -62,9 +62,9 @@ protected:
             for (int i = 0; i < count; ++i) {
                 Object* level = world->createObject(std::string(theme) + " " + std::to_string(i + 1));
                 auto* props = level->addComponent<LevelProperties>();
-                LevelSpec spec = i < static_cast<int>(specs.size()) ? specs[static_cast<size_t>(i)] : LevelSpec{};
-                props->LevelType = spec.type;
-                props->haveSquad = spec.squad;
+                LevelSpec kind = i < static_cast<int>(kinds.size()) ? kinds[static_cast<size_t>(i)] : LevelSpec{};
+                props->LevelType = kind.type;
+                props->haveSquad = kind.squad;
                 level->setActive(false);
                 list.emplace_back(level);
             }
@@ -124,8 +124,8 @@ TEST_F(GameManagerTest, StartingScoreByLevelType) {
         SetUp();
         GameData::LevelNo(c.levelNo);
         GameData::VisibleLevelId(c.levelNo);
-        std::vector<LevelSpec> specs(12, LevelSpec{c.type, false});
-        build(12, specs, 3);
+        std::vector<LevelSpec> kinds(12, LevelSpec{c.type, false});
+        build(12, kinds, 3);
         EXPECT_FLOAT_EQ(gm->score, c.expected);
         EXPECT_FLOAT_EQ(runner->Confidence, c.expected / 10) << "confidence starts at score / 10, not eased";
         EXPECT_TRUE(gm->currentLevelRoot()->activeSelf());
