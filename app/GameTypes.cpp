@@ -10,13 +10,20 @@
 #include "endings/Ending2Ref.h"
 #include "engine/EngineTypes.h"
 #include "flow/GameManager.h"
+#include "flow/LevelGenerator.h"
 #include "flow/LevelId_Text.h"
 #include "flow/LevelProperties.h"
+#include "flow/LevelReferences.h"
 #include "flow/Splash.h"
 #include "monetization/AdsManager.h"
 #include "monetization/ShowAds.h"
+#include "runner/AutoRotate.h"
 #include "runner/CamStepBack.h"
+#include "runner/DiamondCatch.h"
+#include "runner/ExtraPath.h"
 #include "runner/FixedTouchField.h"
+#include "runner/Pickable.h"
+#include "runner/PickableItems.h"
 #include "runner/PlayerMovement.h"
 #include "runner/SquadController.h"
 
@@ -42,6 +49,13 @@ void registerGameTypes(TypeRegistry& types) {
     types.add<AdsManager>("AdsManager");
     types.add<AdsIntervalManager>("AdsIntervalManager");
     types.add<ShowAds>("ShowAds");
+    types.add<Pickable>("Pickable");
+    types.add<DiamondCatch>("DiamondCatch");
+    types.add<PickableItems>("PickableItems");
+    types.add<AutoRotate>("AutoRotate");
+    types.add<LevelReferences>("LevelReferences");
+    types.add<LevelGenerator>("LevelGenerator");
+    types.add<ExtraPath>("ExtraPath");
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/Args.h"
+#include "app/Bot.h"
 #include "app/Game.h"
 #include "app/Paths.h"
 #include "engine/Input.h"
@@ -22,16 +23,17 @@ namespace app {
 namespace {
 
 const std::vector<OptionSpec>& playOptions() {
-    static const std::vector<OptionSpec> specs{
+    static const std::vector<OptionSpec> optionList{
         {"headless", false, "play without a window: a bot plays and each level is reported"},
         {"levels", true, "number of levels to play (default 3)"},
         {"seed", true, "seed of the random source (default 1)"},
         {"data", true, "directory of the saved progress (default $XDG_DATA_HOME/aisle)"},
         {"content", true, "content directory (default: found next to the executable)"},
         {"frame", true, "frame time in seconds (default 1/60)"},
+        {"bot", true, "who plays headless: greedy (reads the track and steers) or idle (never steers)"},
         {"help", false, "show this help"},
     };
-    return specs;
+    return optionList;
 }
 
 constexpr double kLevelTimeout = 600.0;  // game seconds before a level counts as stuck
@@ -57,14 +59,6 @@ struct Session {
     }
     GameManager* gm() { return GameManager::instane.get(); }
     bool shown(const Ref<Object>& o) { return o && o->activeInHierarchy(); }
-    // Press and release on the drag surface, as a finger would.
-    void tap(Vec2 at) {
-        auto& input = world().system<Input>();
-        input.pointerDown(0, at);
-        frames(1);
-        input.pointerUp(0, at);
-        frames(1);
-    }
     // Clicks the shown button wired to `call`, as a tap on it would.
     bool click(const std::string& call) {
         for (auto* b : world().findObjectsOfType<Button>())
@@ -124,6 +118,11 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
         err << "aisle play: --frame must be a number of seconds above 0 and at most 0.25\n";
         return 2;
     }
+    std::string botName = parsed->get("bot", "greedy");
+    if (botName != "greedy" && botName != "idle") {
+        err << "aisle play: --bot must be greedy or idle, not \"" << botName << "\"\n";
+        return 2;
+    }
     if (!parsed->has("headless")) {
         err << "aisle play: this build has no window yet; run with --headless\n";
         return 2;
@@ -148,8 +147,6 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 1;
     }
     Session s{*game, static_cast<float>(*frame)};
-    Vec2 screen = s.world().system<UISystem>().screenSize();
-    Vec2 centre{screen.x * 0.5f, screen.y * 0.6f};
 
     for (long long level = 0; level < *levels; ++level) {
         s.frames(2);  // the level's content arrives during the first frames
@@ -162,28 +159,42 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
         int number = shownLevelNumber(*gm);
         std::string ending = enumName(gm->Ending);
         double start = s.now();
-        s.tap(centre);
+        Bot bot(s.world(), botName == "idle" ? BotKind::Idle : BotKind::Greedy);
+        bot.startRun();
+        s.frames(1);
         bool started = s.until([&] { return s.gm() && s.gm()->CanMove; }, 5);
         std::string result = "stuck";
+        float bestScore = 0;
         if (started) {
-            // No steering yet: the run is completed from the keyboard, as a tester would.
-            s.frames(60);
-            s.world().system<Input>().pressKey("PageUp");
-            bool ended = s.until(
-                [&] {
-                    GameManager* g = s.gm();
-                    return g && (s.shown(g->CompleteScreen) || s.shown(g->FailScreen) || s.shown(g->ReviveScreen));
-                },
-                kLevelTimeout);
-            if (ended) result = s.shown(s.gm()->CompleteScreen) ? "complete" : "fail";
+            double end = s.now() + kLevelTimeout;
+            while (s.now() < end) {
+                GameManager* g = s.gm();
+                if (!g) break;
+                if (s.shown(g->CompleteScreen)) {
+                    result = "complete";
+                    break;
+                }
+                if (s.shown(g->FailScreen) || s.shown(g->ReviveScreen)) {
+                    result = "fail";
+                    break;
+                }
+                bestScore = g->score;
+                bot.frame();
+                s.frames(1);
+            }
         }
+        bot.release();
+        if (GameManager* g = s.gm(); g && result == "fail" && g->FailReason_txt && !g->FailReason_txt->text.empty())
+            result += " (" + g->FailReason_txt->text + ")";
         char line[256];
-        std::snprintf(line, sizeof line, "level %lld: theme=%s level=%d ending=%s result=%s diamonds=%d time=%.2fs",
-                      level + 1, theme.c_str(), number, ending.c_str(), result.c_str(), GameData::Temp_Coins,
+        std::snprintf(line, sizeof line,
+                      "level %lld: theme=%s level=%d ending=%s result=%s score=%.1f diamonds=%d time=%.2fs", level + 1,
+                      theme.c_str(), number, ending.c_str(), result.c_str(), bestScore, GameData::Temp_Coins,
                       s.now() - start);
         out << line << "\n";
         if (result == "stuck") return 1;
-        bool left = result == "complete" ? s.click("GameManager.Next") : s.click("GameManager.FailRestart");
+        bool left = result == "complete" ? s.click("GameManager.Next")
+                                         : s.click("GameManager.FailRestart") || s.click("GameManager.Skip");
         if (!left) {
             err << "aisle play: no button leads on from the result panel\n";
             return 1;

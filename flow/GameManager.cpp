@@ -3,11 +3,14 @@
 #include <cmath>
 
 #include "appearance/UpdateDress.h"
+#include "device/ParticleManager.h"
 #include "device/SoundManager.h"
 #include "device/UIUpdate.h"
+#include "device/VibrationOld.h"
 #include "endings/Ending2Ref.h"
 #include "engine/Content.h"
 #include "engine/Input.h"
+#include "engine/Physics.h"
 #include "engine/Resources.h"
 #include "engine/Scenes.h"
 #include "engine/Services.h"
@@ -18,6 +21,7 @@
 #include "monetization/AdsManager.h"
 #include "monetization/AnalyticsManager.h"
 #include "monetization/ShowAds.h"
+#include "runner/AutoRotate.h"
 #include "runner/CamStepBack.h"
 #include "runner/FixedTouchField.h"
 #include "runner/PlayerMovement.h"
@@ -723,4 +727,42 @@ RoutineHandle GameManager::Delay(std::function<void()> Callback, float t) {
 Routine GameManager::DelayRoutine(std::function<void()> Callback, float t) {
     co_await wait(t);
     if (Callback) Callback();
+}
+
+void GameManager::pickDimond(Object* tempDiamond, bool CanSpawnParticles) {
+    if (!tempDiamond) return;
+    if (auto* spin = tempDiamond->getComponent<AutoRotate>()) world().destroy(spin);
+    startRoutine(PickDiamond(tempDiamond));
+    VibrationOld::Vibrate(30);
+    if (auto* sound = SoundManager::Instance.get()) sound->PlayOnShot(SoundType::PickGem, 0.7f);
+    if (!Splash::LowEnd && CanSpawnParticles)
+        if (auto* particles = ParticleManager::Instance.get())
+            particles->spawnParticles(ParticleType::PickGem, tempDiamond->transform().position(), {}, nullptr);
+}
+
+void GameManager::MagneticDiamond(Object* diamond) {
+    if (!diamond) return;
+    if (auto* spin = diamond->getComponent<AutoRotate>()) world().destroy(spin);
+    // A diamond on its way to the counter must not be picked a second time by the runner.
+    for (auto* c : diamond->getComponents<Collider>()) c->setEnabled(false);
+    startRoutine(PickDiamond(diamond));
+}
+
+// The counter is a UI object: the flight aims at its transform's position, taken once at the pick.
+Routine GameManager::PickDiamond(Ref<Object> diamond) {
+    auto gone = [&diamond] { return !diamond || diamond->isDestroyed(); };
+    if (gone()) co_return;
+    Vec3 start = diamond->transform().position();
+    Vec3 target = diamondBar ? diamondBar->transform().position() : start;
+    float t = 0;
+    while (t < 1) {
+        t += 2.0f * world().time().deltaTime();
+        diamond->transform().setPosition(start + (target - start) * clamp01(t));
+        co_await nextFrame();
+        // A diamond that went with its level on the way never reaches the counter.
+        if (gone()) co_return;
+    }
+    GameData::Coins(GameData::Coins() + 1);
+    GameData::Temp_Coins += 1;
+    world().destroy(diamond.get());
 }

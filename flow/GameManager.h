@@ -129,6 +129,11 @@ public:
     void StartFight(engine::Transform* FightPoint, engine::Transform* MonsterTransform);
     void TikTokWork(engine::Object* SocialObj);
     void InstaWork(engine::Object* SocialObj);
+    // A picked diamond flies to the counter and counts once it arrives.
+    void pickDimond(engine::Object* tempDiamond, bool CanSpawnParticles);
+    // Until the magnet exists this only starts the same flight as a pick.
+    void MagneticDiamond(engine::Object* diamond);
+    engine::Routine PickDiamond(engine::Ref<engine::Object> diamond);
     void SettingsPopup(bool Action);
     void HideInAppPanelAndBtn();
     void OnShopBtnClick();

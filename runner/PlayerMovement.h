@@ -70,6 +70,7 @@ public:
 
     // Scripted sequences of the endings and props; each hands control to its own sequence.
     void FinishMove();
+    engine::Routine WeddingVerdict();
     void KissAnyWay();
     void MonsterChasing(engine::Transform* FightPoint, engine::Transform* Monster);
     void TikTokVideo();

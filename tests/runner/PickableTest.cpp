@@ -1,0 +1,561 @@
+// Track items on a tiny code-built scene: what touching each kind does to the bride, the score
+// and the item, the thumb and smell markers, the diamond's flight to the counter, the magnet and
+// clean-up colliders, and the look items take from the outfit lists.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/GameTypes.h"
+#include "appearance/UpdateDress.h"
+#include "device/ParticleManager.h"
+#include "device/VibrationOld.h"
+#include "engine/Content.h"
+#include "engine/Device.h"
+#include "engine/Physics.h"
+#include "engine/Render.h"
+#include "flow/GameData.h"
+#include "flow/GameManager.h"
+#include "flow/Splash.h"
+#include "runner/AutoRotate.h"
+#include "runner/ExtraPath.h"
+#include "runner/Pickable.h"
+#include "runner/PlayerMovement.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+const Vec3 kBarPosition{0, 8, 30};
+
+struct ItemPlan {
+    PickableType type = PickableType::Dress;
+    float score = 1;
+    int index = 0;
+    Vec3 position{0, 0, 5};
+    Vec3 euler{};
+    bool sphere = false;  // a SphereCollider instead of a BoxCollider
+    bool showParticles = true;
+};
+
+class PickableTest : public ::testing::Test {
+protected:
+    std::unique_ptr<World> world;
+    GameManager* gm = nullptr;
+    PlayerMovement* runner = nullptr;
+    UpdateDress* dress = nullptr;
+    Rigidbody* body = nullptr;
+    std::vector<std::unique_ptr<Prefab>> prefabs;
+    std::vector<std::unique_ptr<Material>> materials;
+
+    void SetUp() override { begin(7); }
+    void TearDown() override { end(); }
+
+    void begin(uint64_t seed) {
+        app::resetProcessStatics();
+        world = std::make_unique<World>(seed);
+        app::registerGameTypes(world->types());
+        GameData::Bind(&world->store());
+        VibrationOld::Bind(&world->system<Platform>());
+        build();
+    }
+    void end() {
+        world.reset();
+        prefabs.clear();
+        materials.clear();
+        GameData::Bind(nullptr);
+        VibrationOld::Bind(nullptr);
+        app::resetProcessStatics();
+    }
+    void restart(uint64_t seed = 7) {
+        end();
+        begin(seed);
+    }
+
+    Prefab* prefab(const std::string& rootName) {
+        auto p = std::make_unique<Prefab>();
+        p->name = "Test/" + rootName;
+        p->file = "code";
+        p->tree = std::make_shared<const Json>(Json{{"objects", Json::array({Json{{"name", rootName}}})}});
+        p->world = world.get();
+        prefabs.push_back(std::move(p));
+        return prefabs.back().get();
+    }
+
+    Material* material(const std::string& name) {
+        materials.push_back(std::make_unique<Material>());
+        materials.back()->name = name;
+        return materials.back().get();
+    }
+
+    void build() {
+        world->beginConstruction();
+        gm = world->createObject("GameManager")->addComponent<GameManager>();
+        Object* r = world->createObject("Runner");
+        r->tag = "Player";
+        r->transform().setPosition({0, 0, -10});
+        runner = r->addComponent<PlayerMovement>();
+        dress = r->addComponent<UpdateDress>();
+        body = r->addComponent<Rigidbody>();
+        body->useGravity = false;
+        r->addComponent<CapsuleCollider>();
+        gm->Player = runner;
+        auto* particles = world->createObject("Particles")->addComponent<ParticleManager>();
+        for (ParticleType t :
+             {ParticleType::ThumbUp, ParticleType::ThumbDown, ParticleType::SmellClouds, ParticleType::PickGem})
+            particles->particleData.push_back({t, prefab(enumName(t))});
+        Object* bar = world->createObject("DiamondBar");
+        bar->transform().setPosition(kBarPosition);
+        gm->diamondBar = bar;
+        world->endConstruction();
+    }
+
+    // The item sits under a holder whose first child is the reward of an extra path; the item's
+    // own first child is its icon, carrying the path.
+    Object* addItem(const ItemPlan& plan) {
+        world->beginConstruction();
+        Object* holder = world->createObject("Holder");
+        holder->transform().setPosition(plan.position);
+        Object* reward = world->createObject("Reward", holder);
+        reward->setActive(false);
+        Object* item = world->createObject("Item", holder);
+        item->transform().setLocalEulerAngles(plan.euler);
+        auto* p = item->addComponent<Pickable>();
+        p->PickType = plan.type;
+        p->Score = plan.score;
+        p->index = plan.index;
+        p->ShowParticles = plan.showParticles;
+        Collider* c = plan.sphere ? static_cast<Collider*>(item->addComponent<SphereCollider>())
+                                  : static_cast<Collider*>(item->addComponent<BoxCollider>());
+        c->isTrigger = true;
+        item->addComponent<MeshRenderer>()->setSharedMaterial(material("Initial"));
+        world->createObject("Icon", item)->addComponent<ExtraPath>();
+        world->endConstruction();
+        return item;
+    }
+
+    // Runs the bride into the item from 1.5 m before it; she overlaps it after 0.05 s.
+    void runInto(Object* item) {
+        Vec3 p = item->transform().position();
+        runner->transform().setPosition({p.x, 0, p.z - 1.5f});
+        body->setVelocity({0, 0, 10});
+        for (int i = 0; i < 6; ++i) world->step(kFrame);
+    }
+
+    void steps(float seconds) {
+        for (int i = 0, n = static_cast<int>(seconds / kFrame + 0.5f); i < n; ++i) world->step(kFrame);
+    }
+
+    size_t events(const std::string& kind, const std::string& fragment = "") {
+        size_t n = 0;
+        for (auto& e : world->system<Platform>().events().events())
+            if (e.kind == kind && e.fields.dump().find(fragment) != std::string::npos) ++n;
+        return n;
+    }
+
+    static std::multiset<std::string> childNames(const Object* o) {
+        std::multiset<std::string> out;
+        for (auto& c : o->children()) out.insert(c->name);
+        return out;
+    }
+};
+
+TEST_F(PickableTest, TouchingEachKind) {
+    using T = PickableType;
+    using Theme = GameManager::GameTheme;
+    struct Case {
+        const char* name;
+        ItemPlan item;
+        float scoreAfter;  // the run starts at 5
+        bool hidden;       // else only its collider goes
+        std::function<void(Object* item)> effect;
+        Theme theme = Theme::Default;
+        const char* freeKey = nullptr;  // stored as 1 before the touch
+    };
+    const Case cases[] = {
+        {"dress", {T::Dress, 1, 2}, 6, true, [&](Object*) { EXPECT_EQ(dress->dressIndex, 2); }},
+        {"indian dress", {T::Dress, 1, 2}, 6, true, [&](Object*) { EXPECT_EQ(dress->dressIndex, 7); }, Theme::Indian},
+        {"bad dress", {T::Dress, -2, 1}, 3, true, [&](Object*) { EXPECT_EQ(dress->dressIndex, 1); }},
+        {"shoes", {T::Shoes, 1, 3}, 6, true, [&](Object*) { EXPECT_EQ(dress->shoeIndex, 3); }},
+        {"hairs", {T::Hairs, 1, 1}, 6, true, [&](Object*) { EXPECT_EQ(dress->hairIndex, 1); }},
+        {"bouquet", {T::bouquet, 1, 4}, 6, true, [&](Object*) { EXPECT_EQ(dress->bouquetIndex, 4); }},
+        {"crown", {T::ChineseCrowns, 1, 2}, 6, true, [&](Object*) { EXPECT_EQ(dress->chineseCrownIndex, 2); }},
+        {"diamond",
+         {T::diamond, 1},
+         6,
+         false,
+         [&](Object* item) {
+             EXPECT_GT(item->transform().position().y, 0.0f) << "on its way to the counter";
+             EXPECT_EQ(GameData::Temp_Coins, 0) << "counts only on arrival";
+         }},
+        {"hurdle", {T::hurrdle, 1}, 6, false, [&](Object*) { EXPECT_TRUE(runner->isFalling); }},
+        {"finish", {T::Finish, 1}, 6, true, [&](Object*) { EXPECT_TRUE(gm->Isfinished); }},
+        {"crossing hurdle",
+         {T::CrossingHurrdle, 1},
+         6,
+         true,
+         [&](Object*) {
+             EXPECT_FALSE(runner->isFalling);
+             EXPECT_FALSE(gm->Isfinished);
+         }},
+        {"key", {T::Key, 1}, 6, false, [&](Object*) { EXPECT_FALSE(runner->isFalling); }},
+        {"extra path",
+         {T::extraPath, 1},
+         6,
+         true,
+         [&](Object* item) {
+             EXPECT_EQ(runner->RewardObj.get(), item->parent()->child(0));
+             EXPECT_EQ(runner->_path.get(), item->child(0)->getComponent<ExtraPath>());
+         }},
+        {"fit gate", {T::Fit, 3}, 5, true, [&](Object*) { EXPECT_NEAR(runner->FatLevel, 0.2f, 1e-5f); }},
+        {"fat gate", {T::Fat, -4}, 5, true, [&](Object*) { EXPECT_NEAR(runner->FatLevel, 0.9f, 1e-5f); }},
+        {"fat gate past the top", {T::Fat, -8}, 5, true, [&](Object*) { EXPECT_FLOAT_EQ(runner->FatLevel, 1.0f); }},
+        {"fit gate past the bottom", {T::Fit, 9}, 5, true, [&](Object*) { EXPECT_FLOAT_EQ(runner->FatLevel, 0.0f); }},
+        {"wall to jump", {T::WallToJump, 1}, 6, false, [&](Object*) { EXPECT_TRUE(runner->isFalling); }},
+        {"magnet",
+         {T::Magnet, 1},
+         6,
+         false,
+         [&](Object* item) {
+             EXPECT_FALSE(item->child(0)->activeSelf());
+             EXPECT_EQ(GameData::Store().getInt("FreeMagnert", 0), 1) << "the runner took the magnet";
+         }},
+        {"tiktok",
+         {T::Tiktok, 1},
+         6,
+         true,
+         [&](Object* item) {
+             EXPECT_EQ(gm->SocialAppObj.get(), item->parent());
+             EXPECT_EQ(GameData::Store().getInt("freeTiktok", 0), 1);
+         }},
+        {"tiktok already free",
+         {T::Tiktok, 1},
+         6,
+         true,
+         [&](Object*) { EXPECT_FALSE(gm->SocialAppObj); },
+         Theme::Default,
+         "freeTiktok"},
+        {"instagram",
+         {T::Instagram, 1},
+         6,
+         true,
+         [&](Object* item) {
+             EXPECT_EQ(gm->SocialAppObj.get(), item->parent());
+             EXPECT_FALSE(GameManager::SimpleSelfie);
+         }},
+        {"instagram already free",
+         {T::Instagram, 1},
+         6,
+         true,
+         [&](Object*) { EXPECT_FALSE(gm->SocialAppObj); },
+         Theme::Default,
+         "freeInsta"},
+        {"selfie",
+         {T::Selfie, 1},
+         6,
+         true,
+         [&](Object* item) {
+             EXPECT_EQ(gm->SocialAppObj.get(), item->parent());
+             EXPECT_TRUE(GameManager::SimpleSelfie);
+         }},
+        {"selfie already free",
+         {T::Selfie, 1},
+         6,
+         true,
+         [&](Object*) {
+             EXPECT_FALSE(gm->SocialAppObj);
+             EXPECT_FALSE(GameManager::SimpleSelfie);
+         },
+         Theme::Default,
+         "freeSelfie"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        gm->SelectedTheme = c.theme;
+        if (c.freeKey) GameData::Store().setInt(c.freeKey, 1);
+        ASSERT_FLOAT_EQ(gm->score, 5);
+        Object* item = addItem(c.item);
+        runInto(item);
+        EXPECT_FLOAT_EQ(gm->score, c.scoreAfter);
+        EXPECT_EQ(item->activeSelf(), !c.hidden);
+        EXPECT_EQ(item->getComponent<BoxCollider>(), nullptr) << "a box trigger never fires twice";
+        c.effect(item);
+    }
+}
+
+TEST_F(PickableTest, ItemWithoutABoxKeepsItsColliderButSwitchesItOff) {
+    Object* diamond = addItem({PickableType::diamond, 0, 0, {0, 0, 5}, {}, true});
+    runInto(diamond);
+    auto* sphere = diamond->getComponent<SphereCollider>();
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_FALSE(sphere->enabled());
+    EXPECT_TRUE(diamond->activeSelf());
+
+    Object* gown = addItem({PickableType::Dress, 1, 0, {0, 0, 15}, {}, true});
+    runInto(gown);
+    ASSERT_NE(gown->getComponent<SphereCollider>(), nullptr);
+    EXPECT_FALSE(gown->activeSelf());
+}
+
+TEST_F(PickableTest, MarkersFollowTheScoreSign) {
+    using T = PickableType;
+    struct Case {
+        ItemPlan item;
+        std::multiset<std::string> spawned;
+        float smellRaise;
+    };
+    const Vec3 tilt{20, 180, 0};
+    const Case cases[] = {
+        {{T::Dress, 1, 0, {0.5f, 0, 5}, tilt}, {"ThumbUp"}, 0},
+        {{T::Dress, -1, 0, {0.5f, 0, 5}, tilt}, {"ThumbDown", "SmellClouds"}, 0},
+        {{T::Hairs, -1, 0, {0.5f, 0, 5}, tilt}, {"ThumbDown", "SmellClouds"}, 0.2f},
+        {{T::bouquet, -2, 0, {0.5f, 0, 5}, tilt}, {"ThumbDown", "SmellClouds"}, 0.5f},
+        {{T::Shoes, -1, 0, {0.5f, 0, 5}, tilt}, {"ThumbDown", "SmellClouds"}, 0},
+        {{T::Fit, -1, 0, {0.5f, 0, 5}, tilt}, {"ThumbDown"}, 0},
+        {{T::Fat, -3, 0, {0.5f, 0, 5}, tilt}, {"ThumbDown"}, 0},
+        {{T::Hairs, 0, 0, {0.5f, 0, 5}, tilt}, {}, 0},
+        {{T::Hairs, -1, 0, {0.5f, 0, 5}, tilt, false, false}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(enumName(c.item.type)) + " " + std::to_string(c.item.score));
+        restart();
+        Object* item = addItem(c.item);
+        world->step(kFrame);
+        std::multiset<std::string> spawned = childNames(item);
+        spawned.erase("Icon");
+        EXPECT_EQ(spawned, c.spawned);
+        Transform& t = item->transform();
+        for (auto& child : item->children()) {
+            if (child->name == "Icon") continue;
+            Transform& m = child->transform();
+            if (child->name == "SmellClouds") {
+                Vec3 expected = t.position() + t.up() * c.smellRaise;
+                EXPECT_NEAR(distance(m.position(), expected), 0.0f, 1e-4f);
+            } else {
+                EXPECT_NEAR(distance(m.position(), t.position()), 0.0f, 1e-4f);
+                EXPECT_LT(angleBetween(m.rotation(), t.rotation()), 0.05f);
+            }
+        }
+    }
+}
+
+TEST_F(PickableTest, DiamondFliesToTheCounterForHalfASecondThenCounts) {
+    GameData::Coins(40);
+    Object* item = addItem({PickableType::diamond, 0, 0, {0.5f, 0, 5}});
+    item->addComponent<AutoRotate>();
+    Ref<Object> diamond(item);
+    Vec3 start = item->transform().position();
+
+    runner->transform().setPosition({0.5f, 0, 3.5f});
+    body->setVelocity({0, 0, 10});
+    int frames = 0;
+    while (item->getComponent<BoxCollider>() && frames < 30) {
+        world->step(kFrame);
+        ++frames;
+    }
+    ASSERT_LT(frames, 30) << "the bride never reached the diamond";
+    EXPECT_EQ(item->getComponent<AutoRotate>(), nullptr) << "a flying diamond stops spinning";
+    EXPECT_EQ(events("vibrate", "30"), 1u);
+    EXPECT_EQ(events("particle", "PickGem"), 1u);
+
+    steps(0.25f - kFrame);
+    Vec3 along = kBarPosition - start;
+    float share = dot(item->transform().position() - start, along) / along.lengthSquared();
+    EXPECT_NEAR(share, 0.5f, 0.1f) << "it moves at an even pace";
+
+    steps(0.2f);
+    ASSERT_TRUE(diamond);
+    EXPECT_EQ(GameData::Coins(), 40);
+    EXPECT_EQ(GameData::Temp_Coins, 0);
+
+    steps(0.1f);
+    EXPECT_FALSE(diamond) << "the diamond is gone once counted";
+    EXPECT_EQ(GameData::Coins(), 41);
+    EXPECT_EQ(GameData::Temp_Coins, 1);
+    steps(1.0f);
+    EXPECT_EQ(GameData::Coins(), 41) << "counted once";
+}
+
+TEST_F(PickableTest, LowEndDevicesPickDiamondsWithoutTheSparkle) {
+    Splash::LowEnd = true;
+    Object* item = addItem({PickableType::diamond, 0});
+    runInto(item);
+    EXPECT_FALSE(item->getComponent<BoxCollider>());
+    EXPECT_EQ(events("particle", "PickGem"), 0u);
+    EXPECT_EQ(events("vibrate"), 1u);
+}
+
+TEST_F(PickableTest, DiamondRemovedMidFlightIsNotCounted) {
+    Ref<Object> diamond(addItem({PickableType::diamond, 0}));
+    runInto(diamond.get());
+    world->destroy(diamond.get());
+    steps(1.0f);
+    EXPECT_FALSE(diamond);
+    EXPECT_EQ(GameData::Coins(), 0);
+    EXPECT_EQ(GameData::Temp_Coins, 0);
+}
+
+TEST_F(PickableTest, OtherCollidersByTag) {
+    using T = PickableType;
+    struct Case {
+        const char* tag;
+        T type;
+        bool destroyed, counted;
+    };
+    const Case cases[] = {
+        {"DestCol", T::Dress, true, false},      {"DestCol", T::diamond, true, false},
+        {"MagnetCol", T::diamond, false, true},  {"MagnetCol", T::Dress, false, false},
+        {"MagnetCol", T::hurrdle, false, false}, {"Untagged", T::diamond, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + enumName(c.type));
+        restart();
+        Ref<Object> item(addItem({c.type, 1, 0, {0, 0, 5}}));
+        world->beginConstruction();
+        Object* sweeper = world->createObject("Sweeper");
+        sweeper->tag = c.tag;
+        sweeper->transform().setPosition({0, 0, 3.5f});
+        auto* sweeperBody = sweeper->addComponent<Rigidbody>();
+        sweeperBody->useGravity = false;
+        sweeper->addComponent<BoxCollider>()->size = {3, 2, 0.5f};
+        world->endConstruction();
+        sweeperBody->setVelocity({0, 0, 10});
+        steps(0.1f);
+        sweeperBody->setVelocity({});
+        EXPECT_EQ(!item, c.destroyed);
+        steps(0.7f);
+        EXPECT_EQ(GameData::Temp_Coins, c.counted ? 1 : 0);
+        if (!c.destroyed && !c.counted) {
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(item->activeSelf());
+            EXPECT_FLOAT_EQ(gm->score, 5) << "only the bride scores";
+        }
+    }
+}
+
+TEST_F(PickableTest, MagnetisedDiamondIsNotPickedAgainOnTheWay) {
+    // Without a counter to fly to, the diamond waits where it is for the bride to run through it.
+    gm->diamondBar = nullptr;
+    Ref<Object> item(addItem({PickableType::diamond, 1, 0, {0, 0, 5}}));
+    world->step(kFrame);
+    gm->MagneticDiamond(item.get());
+    runInto(item.get());
+    EXPECT_EQ(events("vibrate"), 0u) << "no second pick";
+    EXPECT_FLOAT_EQ(gm->score, 5);
+    steps(0.7f);
+    EXPECT_FALSE(item);
+    EXPECT_EQ(GameData::Temp_Coins, 1);
+}
+
+class PickableLookTest : public PickableTest {
+protected:
+    // Three outfit entries per list, each with its own clean and bad materials.
+    void fillOutfit() {
+        auto entries = [&](const std::string& list) {
+            std::vector<MakeOverItem> out(3);
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 3; ++k) {
+                    out[static_cast<size_t>(i)].cleanMat.emplace_back(
+                        material(list + std::to_string(i) + "/clean" + std::to_string(k)));
+                    out[static_cast<size_t>(i)].badMat.emplace_back(
+                        material(list + std::to_string(i) + "/bad" + std::to_string(k)));
+                }
+            return out;
+        };
+        dress->Dress = entries("dress");
+        dress->Hairs = entries("hair");
+        dress->shoes = entries("shoe");
+    }
+    static std::string drawnName(Object* item) {
+        Material* m = item->getComponent<Renderer>()->sharedMaterial();
+        return m ? m->name : "";
+    }
+};
+
+TEST_F(PickableLookTest, ItemTakesItsLookFromTheOutfitEntry) {
+    using T = PickableType;
+    using Theme = GameManager::GameTheme;
+    struct Case {
+        T type;
+        float score;
+        int index;
+        Theme theme;
+        std::string prefix;  // "" keeps the item's own material
+        bool canChange = true;
+    };
+    const Case cases[] = {
+        {T::Dress, 2, 1, Theme::Default, "dress1/clean"},
+        {T::Dress, -2, 2, Theme::Default, "dress2/bad"},
+        {T::Dress, 0, 1, Theme::Default, ""},
+        {T::Dress, 2, 1, Theme::Chinese, ""},
+        {T::Dress, -2, 1, Theme::Indian, ""},
+        {T::Dress, 2, 3, Theme::Default, ""},
+        {T::Dress, 2, -1, Theme::Default, ""},
+        {T::Dress, 2, 1, Theme::Default, "", false},
+        {T::Hairs, 1, 2, Theme::Default, "hair2/clean"},
+        {T::Hairs, -1, 2, Theme::Default, ""},
+        {T::Shoes, 1, 1, Theme::Default, "shoe0/clean"},
+        {T::Shoes, -1, 3, Theme::Default, "shoe2/clean"},
+        {T::Shoes, 1, 0, Theme::Default, ""},
+        {T::Shoes, 1, 4, Theme::Default, ""},
+        {T::bouquet, 1, 0, Theme::Default, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(enumName(c.type)) + " score " + std::to_string(c.score) + " index " +
+                     std::to_string(c.index) + " theme " + enumName(c.theme));
+        restart();
+        fillOutfit();
+        gm->SelectedTheme = c.theme;
+        Object* item = addItem({c.type, c.score, c.index});
+        item->getComponent<Pickable>()->CanChangeTexture = c.canChange;
+        world->step(kFrame);
+        std::string drawn = drawnName(item);
+        if (c.prefix.empty())
+            EXPECT_EQ(drawn, "Initial");
+        else
+            EXPECT_EQ(drawn.rfind(c.prefix, 0), 0u) << drawn;
+    }
+}
+
+TEST_F(PickableLookTest, DrawsAreSpreadOverTheList) {
+    fillOutfit();
+    std::vector<Object*> items;
+    for (int i = 0; i < 24; ++i) items.push_back(addItem({PickableType::Dress, 1, 0, {0, 0, 5.0f + i}}));
+    world->step(kFrame);
+    std::set<std::string> seen;
+    for (Object* o : items) seen.insert(drawnName(o));
+    EXPECT_EQ(seen, (std::set<std::string>{"dress0/clean0", "dress0/clean1", "dress0/clean2"}));
+}
+
+TEST_F(PickableLookTest, ShoesPaintEveryPartButEffectsAndTheRamp) {
+    fillOutfit();
+    Object* item = addItem({PickableType::Shoes, 1, 2});
+    world->beginConstruction();
+    Object* left = world->createObject("Left", item);
+    left->addComponent<MeshRenderer>()->setSharedMaterial(material("Initial"));
+    Object* heel = world->createObject("Heel", left);
+    heel->addComponent<MeshRenderer>()->setSharedMaterial(material("Initial"));
+    heel->setActive(false);
+    Object* sparkle = world->createObject("Sparkle", item);
+    sparkle->addComponent<MeshRenderer>()->setSharedMaterial(material("Initial"));
+    sparkle->addComponent<ParticleSystem>();
+    Object* ramp = world->createObject("Ramp", item);
+    ramp->addComponent<MeshRenderer>()->setSharedMaterial(material("Initial"));
+    world->endConstruction();
+    world->step(kFrame);
+
+    Material* painted = item->getComponent<Renderer>()->sharedMaterial();
+    ASSERT_EQ(painted->name.rfind("shoe1/clean", 0), 0u) << painted->name;
+    EXPECT_EQ(left->getComponent<Renderer>()->sharedMaterial(), painted) << "one draw for the whole pair";
+    EXPECT_EQ(heel->getComponent<Renderer>()->sharedMaterial(), painted) << "hidden parts too";
+    EXPECT_EQ(sparkle->getComponent<Renderer>()->sharedMaterial()->name, "Initial");
+    EXPECT_EQ(ramp->getComponent<Renderer>()->sharedMaterial()->name, "Initial");
+}
+
+}  // namespace
