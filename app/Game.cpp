@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/GameTypes.h"
+#include "appearance/UpdateDress.h"
 #include "device/SoundManager.h"
 #include "device/UIUpdate.h"
 #include "device/VibrationOld.h"
@@ -40,6 +41,7 @@ void resetProcessStatics() {
     AnalyticsManager::PlacementName.clear();
     ThemesPanel::ToShop = false;
     UIUpdate::oldvalue = 0;
+    UpdateDress::ResetStatics();
 }
 
 Game::~Game() {

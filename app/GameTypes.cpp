@@ -5,6 +5,7 @@
 
 #include "app/Args.h"
 #include "appearance/UpdateDress.h"
+#include "appearance/UpdateReDress.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
 #include "endings/Ending2Ref.h"
@@ -43,6 +44,7 @@ void registerGameTypes(TypeRegistry& types) {
     types.add<SquadController>("SquadController");
     types.add<CamStepBack>("CamStepBack");
     types.add<UpdateDress>("UpdateDress");
+    types.add<UpdateReDress>("UpdateReDress");
     types.add<Ending2Ref>("Ending2Ref");
     types.add<SoundManager>("SoundManager");
     types.add<ParticleManager>("ParticleManager");

@@ -33,7 +33,8 @@ GameManager::GameTheme theme() {
     return gm ? gm->SelectedTheme : GameManager::GameTheme::Default;
 }
 
-const MakeOverItem* entry(const std::vector<MakeOverItem>& list, int i) {
+template <class T>
+const T* entry(const std::vector<T>& list, int i) {
     if (i < 0 || i >= static_cast<int>(list.size())) return nullptr;
     return &list[static_cast<size_t>(i)];
 }
@@ -83,21 +84,21 @@ void Pickable::SetMaterial() {
     switch (PickType) {
         case PickableType::Dress: {
             if (theme() != GameManager::GameTheme::Default || Score == 0 || !own) return;
-            const MakeOverItem* item = entry(dress->Dress, index);
+            const auto* item = entry(dress->Dress, index);
             if (!item) return;
             if (Material* m = pickFrom(world(), Score > 0 ? item->cleanMat : item->badMat)) own->setSharedMaterial(m);
             return;
         }
         case PickableType::Hairs: {
             if (Score <= 0 || !own) return;
-            const MakeOverItem* item = entry(dress->Hairs, index);
+            const auto* item = entry(dress->Hairs, index);
             if (!item) return;
             if (Material* m = pickFrom(world(), item->cleanMat)) own->setSharedMaterial(m);
             return;
         }
         case PickableType::Shoes: {
             // Shoe items count from 1; the outfit list from 0.
-            const MakeOverItem* item = entry(dress->shoes, index - 1);
+            const auto* item = entry(dress->shoes, index - 1);
             if (!item) return;
             Material* m = pickFrom(world(), item->cleanMat);
             if (!m) return;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/Game.h"
@@ -101,6 +102,12 @@ protected:
         r->transform().setPosition({0, 0, -10});
         runner = r->addComponent<PlayerMovement>();
         dress = r->addComponent<UpdateDress>();
+        // Pieces without scene objects: the outfit only remembers what each touch chose.
+        dress->Dress.resize(8);
+        dress->Hairs.resize(3);
+        dress->shoes.resize(4);
+        dress->Bouquet.resize(5);
+        dress->Chinese_Crown.resize(3);
         body = r->addComponent<Rigidbody>();
         body->useGravity = false;
         r->addComponent<CapsuleCollider>();
@@ -181,8 +188,8 @@ TEST_F(PickableTest, TouchingEachKind) {
         {"dress", {T::Dress, 1, 2}, 6, true, [&](Object*) { EXPECT_EQ(dress->dressIndex, 2); }},
         {"indian dress", {T::Dress, 1, 2}, 6, true, [&](Object*) { EXPECT_EQ(dress->dressIndex, 7); }, Theme::Indian},
         {"bad dress", {T::Dress, -2, 1}, 3, true, [&](Object*) { EXPECT_EQ(dress->dressIndex, 1); }},
-        {"shoes", {T::Shoes, 1, 3}, 6, true, [&](Object*) { EXPECT_EQ(dress->shoeIndex, 3); }},
-        {"hairs", {T::Hairs, 1, 1}, 6, true, [&](Object*) { EXPECT_EQ(dress->hairIndex, 1); }},
+        {"shoes", {T::Shoes, 1, 3}, 6, true, [&](Object*) { EXPECT_EQ(dress->shoesIndex, 3); }},
+        {"hairs", {T::Hairs, 1, 1}, 6, true, [&](Object*) { EXPECT_EQ(dress->hairsIndex, 1); }},
         {"bouquet", {T::bouquet, 1, 4}, 6, true, [&](Object*) { EXPECT_EQ(dress->bouquetIndex, 4); }},
         {"crown", {T::ChineseCrowns, 1, 2}, 6, true, [&](Object*) { EXPECT_EQ(dress->chineseCrownIndex, 2); }},
         {"diamond",
@@ -457,20 +464,22 @@ class PickableLookTest : public PickableTest {
 protected:
     // Three outfit entries per list, each with its own clean and bad materials.
     void fillOutfit() {
-        auto entries = [&](const std::string& list) {
-            std::vector<MakeOverItem> out(3);
+        auto entries = [&]<class Entry>(const std::string& list, Entry) {
+            std::vector<Entry> out(3);
             for (int i = 0; i < 3; ++i)
                 for (int k = 0; k < 3; ++k) {
                     out[static_cast<size_t>(i)].cleanMat.emplace_back(
                         material(list + std::to_string(i) + "/clean" + std::to_string(k)));
-                    out[static_cast<size_t>(i)].badMat.emplace_back(
-                        material(list + std::to_string(i) + "/bad" + std::to_string(k)));
+                    // A pair of shoes has one bad look, which no item shows.
+                    if constexpr (std::is_same_v<Entry, UpdateDress::MakeOver>)
+                        out[static_cast<size_t>(i)].badMat.emplace_back(
+                            material(list + std::to_string(i) + "/bad" + std::to_string(k)));
                 }
             return out;
         };
-        dress->Dress = entries("dress");
-        dress->Hairs = entries("hair");
-        dress->shoes = entries("shoe");
+        dress->Dress = entries("dress", UpdateDress::MakeOver{});
+        dress->Hairs = entries("hair", UpdateDress::MakeOver{});
+        dress->shoes = entries("shoe", UpdateDress::MakeOver2{});
     }
     static std::string drawnName(Object* item) {
         Material* m = item->getComponent<Renderer>()->sharedMaterial();
