@@ -17,6 +17,7 @@
 #include "flow/LevelReferences.h"
 #include "flow/Splash.h"
 #include "monetization/AdsManager.h"
+#include "monetization/RewardVideoAdCaller_CB.h"
 #include "monetization/ShowAds.h"
 #include "runner/AutoRotate.h"
 #include "runner/CamStepBack.h"
@@ -51,6 +52,7 @@ void registerGameTypes(TypeRegistry& types) {
     types.add<AdsManager>("AdsManager");
     types.add<AdsIntervalManager>("AdsIntervalManager");
     types.add<ShowAds>("ShowAds");
+    types.add<RewardVideoAdCaller_CB>("RewardVideoAdCaller_CB");
     types.add<Pickable>("Pickable");
     types.add<DiamondCatch>("DiamondCatch");
     types.add<PickableItems>("PickableItems");

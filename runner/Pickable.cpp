@@ -9,6 +9,7 @@
 #include "engine/World.h"
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
+#include "monetization/RewardVideoAdCaller_CB.h"
 #include "runner/ExtraPath.h"
 #include "runner/PlayerMovement.h"
 
@@ -188,28 +189,31 @@ void Pickable::PickedByPlayer() {
         case PickableType::Magnet:
             if (Object* icon = object().child(0)) icon->setActive(false);
             if (GameData::Store().getInt("FreeMagnert", 0) == 1) {
-                // The magnet's rewarded-video caller is not built yet, so a magnet after the free one does nothing.
+                if (auto* caller = object().getComponent<RewardVideoAdCaller_CB>()) caller->CallRewardedVideo();
             } else if (player) {
                 player->MagnetDetect(false, &object());
             }
             break;
         case PickableType::Tiktok:
             if (GameData::Store().getInt("freeTiktok", 0) == 1) {
-                // The rewarded-video caller on the prop is not built yet; the paid retake is skipped.
+                if (auto* caller = parent ? parent->getComponent<RewardVideoAdCaller_CB>() : nullptr)
+                    caller->CallRewardedVideo();
             } else if (gm) {
                 gm->TikTokWork(parent);
             }
             break;
         case PickableType::Instagram:
             if (GameData::Store().getInt("freeInsta", 0) == 1) {
-                // The rewarded-video caller on the prop is not built yet; the paid retake is skipped.
+                if (auto* caller = parent ? parent->getComponent<RewardVideoAdCaller_CB>() : nullptr)
+                    caller->CallRewardedVideo();
             } else if (gm) {
                 gm->InstaWork(parent);
             }
             break;
         case PickableType::Selfie:
             if (GameData::Store().getInt("freeSelfie", 0) == 1) {
-                // The rewarded-video caller on the prop is not built yet; the paid retake is skipped.
+                if (auto* caller = parent ? parent->getComponent<RewardVideoAdCaller_CB>() : nullptr)
+                    caller->CallRewardedVideo();
             } else if (gm) {
                 GameManager::SimpleSelfie = true;
                 gm->InstaWork(parent);

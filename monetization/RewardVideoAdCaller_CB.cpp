@@ -1,0 +1,59 @@
+#include "monetization/RewardVideoAdCaller_CB.h"
+
+#include "engine/UI.h"
+#include "engine/World.h"
+#include "monetization/AdsManager.h"
+
+using namespace engine;
+
+const std::vector<std::pair<RewardEvent::RewardPurpose, const char*>>& EnumNames<RewardEvent::RewardPurpose>::list() {
+    using P = RewardEvent::RewardPurpose;
+    static const std::vector<std::pair<P, const char*>> names{{P::Others, "Others"},
+                                                              {P::WelcomeBack, "WelcomeBack"},
+                                                              {P::SpecialGift, "SpecialGift"},
+                                                              {P::DailyReward, "DailyReward"},
+                                                              {P::TimerGift, "TimerGift"},
+                                                              {P::ChestBox, "ChestBox"},
+                                                              {P::Shop, "Shop"},
+                                                              {P::LevelComplete, "LevelComplete"},
+                                                              {P::LevelFail, "LevelFail"},
+                                                              {P::Revive, "Revive"},
+                                                              {P::Gameplay, "Gameplay"},
+                                                              {P::AdoptPet, "AdoptPet"},
+                                                              {P::Magnet, "Magnet"}};
+    return names;
+}
+
+std::optional<std::string> RewardEvent::GetPlacement() const {
+    if (RewardName.empty()) return std::nullopt;
+    return std::string(enumName(_RewardPurpose)) + " : " + RewardName;
+}
+
+void RewardEvent::reflect(Reflector& r) {
+    r.field("_RewardPurpose", _RewardPurpose);
+    r.field("RewardName", RewardName);
+}
+
+void RewardVideoAdCaller_CB::reflect(Reflector& r) {
+    r.field("_RewardEvent", _RewardEvent);
+    r.field("OnWatchVideoSuccess", OnWatchVideoSuccess);
+}
+
+void RewardVideoAdCaller_CB::CallRewardedVideo() {
+    AdsManager* ads = AdsManager::Instance.get();
+    if (!ads) return;
+    Ref<RewardVideoAdCaller_CB> self(this);
+    ads->ShowRewarded(
+        [self] {
+            RewardVideoAdCaller_CB* caller = self.get();
+            if (!caller) return;
+            // Copied: a wired operation may reload the scene and take this component with it.
+            auto calls = caller->OnWatchVideoSuccess;
+            World& world = caller->world();
+            for (auto& call : calls) {
+                if (!self) break;
+                world.system<UISystem>().runNamedCall(*self, call);
+            }
+        },
+        _RewardEvent.GetPlacement().value_or(""));
+}
