@@ -264,33 +264,4 @@ void PlayerMovement::ResetAgain() {
 
 void PlayerMovement::flipPlayer(float) {}
 
-Routine PlayerMovement::WallToJump() {
-    isFalling = true;
-    co_await wait(0.6f);
-    isFalling = false;
-}
-
 void PlayerMovement::MagnetDetect(bool, Object*) { GameData::Store().setInt("FreeMagnert", 1); }
-
-// Until the wedding sequence exists, the altar gives its verdict after a short walk: a kiss for a
-// confident bride, a rejection otherwise, with the reason the level type calls for.
-void PlayerMovement::FinishMove() {
-    if (rigidbody) rigidbody->setVelocity({});
-    startRoutine(WeddingVerdict());
-}
-
-Routine PlayerMovement::WeddingVerdict() {
-    co_await wait(2.0f);
-    GameManager* gm = GameManager::instane.get();
-    if (!gm) co_return;
-    if (Confidence > 0.3f) {
-        gm->Complete();
-    } else {
-        bool fat = gm->LevelType == LevelProperties::EndingBasedOn::Fat;
-        gm->FailGame(fat ? "LOSE FAT NEXT TIME" : "DRESS BETTER NEXT TIME", false, false);
-    }
-}
-void PlayerMovement::KissAnyWay() { world().log().debug("KissAnyWay"); }
-void PlayerMovement::MonsterChasing(Transform*, Transform*) { world().log().debug("MonsterChasing"); }
-void PlayerMovement::TikTokVideo() { world().log().debug("TikTokVideo"); }
-void PlayerMovement::InstaPhoto() { world().log().debug("InstaPhoto"); }
