@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test of Aisle Dash on a Debian machine.
-#   ./aisle.sh run [aisle play options]   build and play (headless until the window exists)
+#   ./aisle.sh run [aisle play options]   build and play (in a window; headless without a display)
 #   ./aisle.sh test                       install what is missing, build with sanitizers, run every test
 #   ./aisle.sh build                      release build only (build/release)
 #   ./aisle.sh deps                       install the Debian packages the project needs
@@ -10,7 +10,8 @@ cd "$top"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          nlohmann-json3-dev libsqlite3-dev clang-format)
+          nlohmann-json3-dev libsqlite3-dev clang-format
+          libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgl-dev libgl1-mesa-dri zlib1g-dev xvfb xauth)
 
 deps() {
     local missing=()
@@ -54,7 +55,11 @@ case "$cmd" in
     run)
         deps
         configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DAISLE_BENCH=OFF >/dev/null
-        # The window front end does not exist yet, so the game plays headless.
+        # A window when there is a display to open it on; otherwise a bot plays headless.
+        if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+            exec build/release/aisle play "$@"
+        fi
+        echo "aisle.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset); playing headless" >&2
         exec build/release/aisle play --headless "$@"
         ;;
     test)

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/Input.h"
 #include "engine/Physics.h"
 #include "engine/UI.h"
 #include "flow/GameManager.h"
+#include "runner/BreakableGlass.h"
+#include "runner/HurdlePlayer.h"
 #include "runner/Pickable.h"
 #include "runner/PlayerMovement.h"
 
@@ -16,9 +19,16 @@ namespace app {
 
 namespace {
 
-constexpr float kLookAhead = 14.0f;  // metres of track the bot reads ahead
-constexpr float kLaneWidth = 0.8f;   // how far to the side an item still counts as in the way
+constexpr float kLookAhead = 14.0f;      // metres of track the bot reads ahead for items
+constexpr float kObstacleAhead = 40.0f;  // and for the next obstacle that tests her shape
+// The bride's capsule reaches 0.3 to each side. She drifts a little, so the bot counts on touching
+// what it wants only well inside that reach, and on missing what it avoids only well outside it.
+constexpr float kSureTouch = 0.15f;
+constexpr float kSureMiss = 0.42f;
 constexpr float kMaxDrag = 0.06f;    // largest finger move per frame, as a fraction of the width
+constexpr float kSteerSpeed = 4.0f;  // sideways metres per second the bot asks for at most
+// An item already level with her still touches the capsule until its far edge has passed.
+constexpr float kBehind = 0.6f;
 
 // What touching an item is worth to a player who wants the kiss.
 float valueOf(const Pickable& p) {
@@ -33,17 +43,72 @@ float valueOf(const Pickable& p) {
             return 0.8f;
         case PickableType::hurrdle:
             return -6.0f;
-        case PickableType::WallToJump:
-            return -1.0f;
         default:
             return 0.0f;
     }
 }
 
-bool stillOnTrack(const Pickable& p) {
-    if (!p.object().activeInHierarchy()) return false;
-    auto* c = p.object().getComponent<Collider>();
-    return c && c->enabled();
+bool stillOnTrack(const Component& c) {
+    if (!c.object().activeInHierarchy()) return false;
+    auto* col = c.object().getComponent<Collider>();
+    return col && col->enabled();
+}
+
+// What the next shape-testing obstacle asks of her fatness.
+struct ShapeTest {
+    enum Kind { None, Heavy, Slim, Light } kind = None;  // wall, wall to jump, glass floor
+    float z = 0;
+    bool passes(float fat) const {
+        switch (kind) {
+            case Heavy:
+                return fat > 0.55f;
+            case Slim:
+                return fat < 0.45f;
+            case Light:
+                return fat < 0.65f;
+            case None:
+                break;
+        }
+        return true;
+    }
+};
+
+ShapeTest nextShapeTest(const World& world, float runnerZ) {
+    ShapeTest best;
+    best.z = runnerZ + kObstacleAhead;
+    auto consider = [&](ShapeTest::Kind kind, float z) {
+        if (z > runnerZ - kBehind && z < best.z) best = {kind, z};
+    };
+    for (auto* glass : world.findObjectsOfType<BreakableGlass>())
+        if (glass->canWork && stillOnTrack(*glass))
+            consider(glass->IsWall ? ShapeTest::Heavy : ShapeTest::Light, glass->transform().position().z);
+    for (auto* item : world.findObjectsOfType<Pickable>())
+        if (item->PickType == PickableType::WallToJump && stillOnTrack(*item))
+            consider(ShapeTest::Slim, item->transform().position().z);
+    return best;
+}
+
+// The gates she goes through on the way decide whether she passes the next obstacle: their
+// effects add up in the order she meets them. Two gates she touches side by side may count in
+// either order, so the lane only passes when both orders do.
+float shapeValue(float fat, const ShapeTest& test, std::vector<std::pair<float, float>> gates) {
+    if (test.kind == ShapeTest::None || gates.empty()) return 0.0f;
+    auto passesInOrder = [&](bool risingChange) {
+        std::sort(gates.begin(), gates.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return risingChange ? a.second < b.second : a.second > b.second;
+        });
+        float after = fat;
+        for (auto& [z, change] : gates) after = std::clamp(after + change, 0.0f, 1.0f);
+        return test.passes(after);
+    };
+    return passesInOrder(true) && passesInOrder(false) ? 12.0f : -12.0f;
+}
+
+// The half width an item blocks across the track, from its trigger.
+float halfWidthOf(const Component& item) {
+    auto* c = item.object().getComponent<Collider>();
+    return c ? 0.5f * c->bounds().size().x : 0.25f;
 }
 
 }  // namespace
@@ -67,17 +132,55 @@ void Bot::release() {
 }
 
 float Bot::chooseTarget(float runnerX, float runnerZ) const {
-    float best = runnerX, bestValue = -1e9f;
-    auto items = world.findObjectsOfType<Pickable>();
-    for (float lane = -1.4f; lane <= 1.401f; lane += 0.1f) {
+    GameManager* gm = GameManager::instane.get();
+    PlayerMovement* runner = gm ? gm->Player.get() : nullptr;
+    float fat = runner ? runner->FatLevel : 0.5f;
+    float low = runner ? std::max(runner->minWidth, -1.4f) : -1.4f;
+    float high = runner ? std::min(runner->maxWidth, 1.4f) : 1.4f;
+    float speed = runner ? std::max(runner->ForwordSpeed, 1.0f) : 6.0f;
+    ShapeTest test = nextShapeTest(world, runnerZ);
+
+    struct Seen {
+        float x, z, halfWidth, value;
+    };
+    std::vector<Seen> seen, gates;
+    for (auto* item : world.findObjectsOfType<Pickable>()) {
+        if (!stillOnTrack(*item)) continue;
+        Vec3 at = item->transform().position();
+        float dz = at.z - runnerZ;
+        if (dz < -kBehind || dz > kLookAhead) continue;
+        bool gate = item->PickType == PickableType::Fit || item->PickType == PickableType::Fat;
+        if (gate && at.z < test.z) {
+            gates.push_back({at.x, dz, halfWidthOf(*item), item->Score / -10.0f});
+            continue;
+        }
+        float v = gate ? 0.0f : valueOf(*item);
+        if (v != 0) seen.push_back({at.x, dz, halfWidthOf(*item), v});
+    }
+    for (auto* guest : world.findObjectsOfType<HurdlePlayer>()) {
+        if (!stillOnTrack(*guest)) continue;
+        Vec3 at = guest->transform().position();
+        float dz = at.z - runnerZ;
+        if (dz > -kBehind && dz < kLookAhead) seen.push_back({at.x, dz, halfWidthOf(*guest), -6.0f});
+    }
+
+    float best = std::clamp(runnerX, low, high), bestValue = -1e9f;
+    for (float lane = low; lane <= high + 1e-3f; lane += 0.05f) {
         float value = -0.05f * std::fabs(lane - runnerX);
-        for (auto* item : items) {
-            if (!stillOnTrack(*item)) continue;
-            Vec3 at = item->transform().position();
-            float dz = at.z - runnerZ;
-            if (dz < 0.3f || dz > kLookAhead) continue;
-            float overlap = std::max(0.0f, 1.0f - std::fabs(lane - at.x) / kLaneWidth);
-            value += valueOf(*item) * overlap / (1.0f + dz / 4.0f);
+        std::vector<std::pair<float, float>> surely, maybe;
+        for (const Seen& g : gates) {
+            float off = std::fabs(lane - g.x) - g.halfWidth;
+            if (off < kSureTouch) surely.push_back({g.z, g.value});
+            if (off < kSureMiss) maybe.push_back({g.z, g.value});
+        }
+        if (!gates.empty())
+            value += std::min(shapeValue(fat, test, std::move(surely)), shapeValue(fat, test, std::move(maybe)));
+        for (const Seen& s : seen) {
+            if (std::fabs(lane - s.x) - s.halfWidth >= (s.value > 0 ? kSureTouch : kSureMiss)) continue;
+            // A lane she cannot reach before the item counts for little; the nearer row decides.
+            float reach = kSteerSpeed * std::max(s.z, 0.0f) / speed + 0.1f;
+            float reachable = std::fabs(lane - runnerX) <= reach ? 1.0f : 0.3f;
+            value += s.value * reachable / (1.0f + std::max(s.z, 0.0f) / 3.0f);
         }
         if (value > bestValue + 1e-4f) {
             bestValue = value;
@@ -108,7 +211,7 @@ void Bot::frame() {
     // The runner's sideways speed is step × drag × TurnSpeed × 50; ask for a speed that closes
     // the gap in about a quarter of a second.
     float step = world.time().fixedDeltaTime();
-    float wanted = std::clamp((target - at.x) * 4.0f, -4.0f, 4.0f);
+    float wanted = std::clamp((target - at.x) * 4.0f, -kSteerSpeed, kSteerSpeed);
     float drag = std::clamp(wanted / (step * static_cast<float>(runner.TurnSpeed) * 50.0f), -kMaxDrag, kMaxDrag);
     Vec2 size = world.system<UISystem>().screenSize();
     finger.x += drag * size.x;

@@ -6,6 +6,7 @@
 #include "device/UIUpdate.h"
 #include "device/VibrationOld.h"
 #include "engine/Content.h"
+#include "engine/FileServices.h"
 #include "engine/Resources.h"
 #include "engine/Scenes.h"
 #include "engine/Services.h"
@@ -17,6 +18,8 @@
 #include "meta/ThemesPanel.h"
 #include "monetization/AdsManager.h"
 #include "monetization/AnalyticsManager.h"
+#include "monetization/ConsentManager.h"
+#include "monetization/InternetPanelManager.h"
 #include "runner/FixedTouchField.h"
 
 using namespace engine;
@@ -39,6 +42,9 @@ void resetProcessStatics() {
     GameData::Temp_Coins = 0;
     AdsIntervalManager::CanShow = false;
     AnalyticsManager::PlacementName.clear();
+    AdsManager::ResetStatics();
+    ConsentManager::ResetStatics();
+    InternetPanelManager::ResetStatics();
     ThemesPanel::ToShop = false;
     UIUpdate::oldvalue = 0;
     UpdateDress::ResetStatics();
@@ -48,6 +54,7 @@ Game::~Game() {
     GameData::Bind(nullptr);
     VibrationOld::Bind(nullptr);
     AnalyticsManager::Bind(nullptr);
+    AdsManager::Bind(nullptr);
     worldPtr.reset();
 }
 
@@ -65,7 +72,17 @@ std::unique_ptr<Game> Game::create(const GameOptions& options, std::string& erro
     }
     if (!options.dataDir.empty()) world.setStore(SqliteStore::open(options.dataDir, &world.log()));
     GameData::Bind(&world.store());
+    if (!options.dataDir.empty()) {
+        // Analytics are kept in the data directory and still reach the platform event log.
+        auto& services = world.system<Services>();
+        World* clockSource = &world;
+        services.setAnalytics(std::make_unique<FileAnalytics>(
+            options.dataDir, world.log(), [clockSource] { return clockSource->time().unscaledTime(); },
+            std::make_unique<RecordingAnalytics>(world.system<Platform>().events())));
+        services.setRemoteConfig(std::make_unique<FileRemoteConfig>(options.dataDir, world.log()));
+    }
     AnalyticsManager::Bind(&world.system<Services>().analytics());
+    AdsManager::Bind(&world);
     VibrationOld::Bind(&world.system<Platform>());
 
     auto& ui = world.system<UISystem>();

@@ -4,11 +4,14 @@
 #include <map>
 
 #include "app/Args.h"
+#include "appearance/RedressPanel.h"
 #include "appearance/UpdateDress.h"
 #include "appearance/UpdateReDress.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
 #include "endings/Ending2Ref.h"
+#include "endings/ThrowFlower.h"
+#include "endings/WeddingEnding.h"
 #include "engine/EngineTypes.h"
 #include "flow/GameManager.h"
 #include "flow/LevelGenerator.h"
@@ -16,17 +19,38 @@
 #include "flow/LevelProperties.h"
 #include "flow/LevelReferences.h"
 #include "flow/Splash.h"
+#include "flow/SplashManager.h"
+#include "flow/SplashPolicyPanel.h"
+#include "meta/CoinsGenerator.h"
+#include "meta/CompletePanel.h"
+#include "meta/MoveCoins.h"
+#include "meta/MultiRewardOnVideo.h"
+#include "meta/ReviveScreen.h"
 #include "monetization/AdsManager.h"
+#include "monetization/CheckInternetOverTime.h"
+#include "monetization/InternetPanelManager.h"
+#include "monetization/NoInternetPanel.h"
 #include "monetization/RewardVideoAdCaller_CB.h"
 #include "monetization/ShowAds.h"
 #include "runner/AutoRotate.h"
+#include "runner/BarOnHead.h"
+#include "runner/BreakableGlass.h"
+#include "runner/BreakableGlass_Anim.h"
 #include "runner/CamStepBack.h"
+#include "runner/ChangeRampWidth.h"
+#include "runner/DestiCheck.h"
 #include "runner/DiamondCatch.h"
 #include "runner/ExtraPath.h"
 #include "runner/FixedTouchField.h"
+#include "runner/HintShow.h"
+#include "runner/HurdlePlayer.h"
+#include "runner/KeyBarHandler.h"
+#include "runner/MonsterFightObj.h"
 #include "runner/Pickable.h"
 #include "runner/PickableItems.h"
 #include "runner/PlayerMovement.h"
+#include "runner/ProgressBarHandler.h"
+#include "runner/ReplaceRamp.h"
 #include "runner/SquadController.h"
 
 using namespace engine;
@@ -40,6 +64,8 @@ void registerGameTypes(TypeRegistry& types) {
     types.add<LevelId_Text>("LevelId_Text");
     types.add<LevelId_Text2>("LevelId_Text2");
     types.add<Splash>("Splash");
+    types.add<SplashManager>("SplashManager");
+    types.add<SplashPolicyPanel>("SplashPolicyPanel");
     types.add<FixedTouchField>("FixedTouchField");
     types.add<PlayerMovement>("PlayerMovement");
     types.add<SquadController>("SquadController");
@@ -51,6 +77,9 @@ void registerGameTypes(TypeRegistry& types) {
     types.add<ParticleManager>("ParticleManager");
     types.add<AdsManager>("AdsManager");
     types.add<AdsIntervalManager>("AdsIntervalManager");
+    types.add<InternetPanelManager>("InternetPanelManager");
+    types.add<CheckInternetOverTime>("CheckInternetOverTime");
+    types.add<NoInternetPanel>("NoInternetPanel");
     types.add<ShowAds>("ShowAds");
     types.add<RewardVideoAdCaller_CB>("RewardVideoAdCaller_CB");
     types.add<Pickable>("Pickable");
@@ -60,6 +89,25 @@ void registerGameTypes(TypeRegistry& types) {
     types.add<LevelReferences>("LevelReferences");
     types.add<LevelGenerator>("LevelGenerator");
     types.add<ExtraPath>("ExtraPath");
+    types.add<BarOnHead>("BarOnHead");
+    types.add<ProgressBarHandler>("ProgressBarHandler");
+    types.add<HintShow>("HintShow");
+    types.add<KeyBarHandler>("KeyBarHandler");
+    types.add<WeddingEnding>("WeddingEnding");
+    types.add<ThrowFlower>("ThrowFlower");
+    types.add<RedressPanel>("RedressPanel");
+    types.add<BreakableGlass>("BreakableGlass");
+    types.add<BreakableGlass_Anim>("BreakableGlass_Anim");
+    types.add<HurdlePlayer>("HurdlePlayer");
+    types.add<ChangeRampWidth>("ChangeRampWidth");
+    types.add<ReplaceRamp>("ReplaceRamp");
+    types.add<DestiCheck>("DestiCheck");
+    types.add<MonsterFightObj>("MonsterFightObj");
+    types.add<CompletePanel>("CompletePanel");
+    types.add<MultiRewardOnVideo>("MultiRewardOnVideo");
+    types.add<ReviveScreen>("ReviveScreen");
+    types.add<CoinsGenerator>("CoinsGenerator");
+    types.add<MoveCoins>("MoveCoins");
 }
 
 namespace {
@@ -108,6 +156,16 @@ const std::map<std::string, Call>& calls() {
         {"GameManager.OnCancelExitPop", on(&GameManager::OnCancelExitPop)},
         {"GameManager.ShowRatePopup", on(&GameManager::ShowRatePopup)},
         {"GameManager.SettingsPopup", withBool(&GameManager::SettingsPopup)},
+        {"RedressPanel.NoThanksClick", on(&RedressPanel::NoThanksClick)},
+        {"CompletePanel.NoThanksClick", on(&CompletePanel::NoThanksClick)},
+        {"CompletePanel.showAd_OnNoThanks", on(&CompletePanel::showAd_OnNoThanks)},
+        {"CompletePanel.ContinueClick", on(&CompletePanel::ContinueClick)},
+        {"MultiRewardOnVideo.OnPressWatchVideo", on(&MultiRewardOnVideo::OnPressWatchVideo)},
+        {"MultiRewardOnVideo.Rewarded", on(&MultiRewardOnVideo::Rewarded)},
+        {"ReviveScreen.TimeOut", on(&ReviveScreen::TimeOut)},
+        {"RewardVideoAdCaller_CB.CallRewardedVideo", on(&RewardVideoAdCaller_CB::CallRewardedVideo)},
+        {"AdsManager.VisitPrivacyPolicy", on(&AdsManager::VisitPrivacyPolicy)},
+        {"NoInternetPanel.Retry", on(&NoInternetPanel::Retry)},
         {"GameManager.EndingByChoice",
          [](Component& source, const std::string& arg) {
              GameManager* gm = nearest<GameManager>(source);

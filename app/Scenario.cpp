@@ -15,21 +15,26 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 #include "app/Args.h"
 #include "app/Game.h"
 #include "app/GameTypes.h"
 #include "app/Paths.h"
 #include "app/Transcript.h"
+#include "engine/Ads.h"
+#include "engine/Animator.h"
 #include "engine/Content.h"
 #include "engine/Device.h"
 #include "engine/Input.h"
+#include "engine/Render.h"
 #include "engine/Services.h"
 #include "engine/SqliteStore.h"
 #include "engine/UI.h"
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelProperties.h"
+#include "monetization/AdsManager.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -55,8 +60,7 @@ struct NetworkAds {
     bool appOpen = true;
 };
 
-// What the fake ad networks would report. No ad network is connected to the game yet, so these
-// are kept and shown in the "platform" dump for the day they are.
+// What the simulated ad networks have in stock, and how a viewer treats a rewarded ad.
 struct AdsSettings {
     NetworkAds primary;
     NetworkAds secondary;
@@ -108,7 +112,8 @@ enum class StepKind {
     Store,
     Call,
     Fail,
-    TempCoins
+    TempCoins,
+    AdRequest
 };
 
 struct StepInfo {
@@ -141,6 +146,7 @@ const std::vector<StepInfo>& stepKinds() {
         {"call", StepKind::Call, {}},
         {"fail", StepKind::Fail, {"revive", "video"}},
         {"temp_coins", StepKind::TempCoins, {}},
+        {"ad", StepKind::AdRequest, {"placement", "fails"}},
     };
     return kinds;
 }
@@ -460,8 +466,22 @@ private:
         auto fieldAfter = [&](const std::string& prefix) {
             return key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0;
         };
-        if (fieldAfter("run.") || fieldAfter("store.")) return;
+        if (fieldAfter("run.") || fieldAfter("store.") || fieldAfter("ads.")) return;
+        if (fieldAfter("anim:")) {
+            std::string rest = key.substr(5);
+            size_t slash = rest.rfind('/');
+            size_t dot = rest.find('.', slash == std::string::npos ? 0 : slash);
+            if (dot != std::string::npos && dot > 0 && dot + 1 < rest.size()) return;
+            fail("\"" + key + "\": expected anim:PATH.PARAMETER");
+        }
         if (fieldAfter("count:") && key[6] != ':') return;
+        if (fieldAfter("material:")) {
+            std::string rest = key.substr(9);
+            size_t slash = rest.rfind('/');
+            size_t dot = rest.find('.', slash == std::string::npos ? 0 : slash);
+            if (dot != std::string::npos && dot > 0 && dot + 1 < rest.size()) return;
+            fail("\"" + key + "\": expected material:PATH.FIELD");
+        }
         if (fieldAfter("object:")) {
             std::string rest = key.substr(7);
             size_t slash = rest.rfind('/');
@@ -469,7 +489,8 @@ private:
             if (dot != std::string::npos && dot > 0 && dot + 1 < rest.size()) return;
             fail("\"" + key + "\": expected object:PATH.active or object:PATH.Component.field");
         }
-        fail("\"" + key + "\": expected a key run.FIELD, store.KEY, object:PATH.FIELD or count:EVENT");
+        fail("\"" + key +
+             "\": expected a key run.FIELD, store.KEY, object:PATH.FIELD, material:PATH.FIELD or count:EVENT");
     }
 
     Step parseStep(const OrderedJson& j, size_t index, double frame) {
@@ -572,8 +593,8 @@ private:
             case StepKind::Dump: {
                 s.text = text(v, "a dump kind");
                 if (s.text != "store" && s.text != "run" && s.text != "object" && s.text != "buttons" &&
-                    s.text != "platform")
-                    fail("unknown dump \"" + s.text + "\" (expected store, run, object, buttons or platform)");
+                    s.text != "platform" && s.text != "ads")
+                    fail("unknown dump \"" + s.text + "\" (expected store, run, object, buttons, platform or ads)");
                 if (s.text == "object") {
                     if (!j.contains("path")) fail("an object dump needs a \"path\"");
                     s.path = text(j["path"], "an object path");
@@ -600,6 +621,16 @@ private:
                 break;
             case StepKind::TempCoins:
                 s.amount = static_cast<double>(wholeNumber(v, "temp_coins", 0, 1000000));
+                break;
+            case StepKind::AdRequest:
+                s.text = text(v, "an ad kind");
+                if (s.text != "interstitial" && s.text != "rewarded")
+                    fail("unknown ad kind " + shortText(v) + " (expected interstitial or rewarded)");
+                if (!j.contains("placement")) fail("an ad request needs a \"placement\"");
+                if (!j["placement"].is_string()) fail("placement: expected a text, got " + shortText(j["placement"]));
+                s.path = j["placement"].get<std::string>();
+                s.flag = j.contains("fails") && boolean(j["fails"], "fails");
+                if (s.flag && s.text != "rewarded") fail("\"fails\" belongs to rewarded requests only");
                 break;
             case StepKind::Fail:
                 if (!v.is_string()) fail("expected the fail reason, got " + shortText(v));
@@ -665,8 +696,48 @@ OrderedJson navigate(OrderedJson value, const std::string& path) {
     return value;
 }
 
+// Writes a material's fields for an expectation: assets by name, nothing else refers out of it.
+class MaterialDumpContext : public ReflectContext {
+public:
+    Object* resolveObject(const Json&) override { return nullptr; }
+    Component* resolveComponent(const Json&, const std::string&) override { return nullptr; }
+    Trackable* resolveAsset(const Json&, const std::string&) override { return nullptr; }
+    Json encodeObject(const Object*) override { return nullptr; }
+    Json encodeComponent(const Component*) override { return nullptr; }
+    Json encodeAsset(const Trackable* a, const std::string&) override {
+        auto* asset = dynamic_cast<const AssetObject*>(a);
+        return asset ? Json(asset->name) : Json();
+    }
+    std::string componentTypeName(const std::type_info&) override { return {}; }
+    void error(const std::string&) override {}
+};
+
+// What the first renderer on the object draws in its first slot: its own copy once it has one (a
+// repainted piece), else the shared asset. Null without an object, a renderer or a material.
+OrderedJson drawnMaterialAt(World& world, const std::string& path) {
+    Object* o = findObjectByPath(world, path);
+    Renderer* r = o ? o->getComponent<Renderer>() : nullptr;
+    Material* m = r && r->materialCount() > 0 ? r->drawnMaterial(0) : nullptr;
+    if (!m) return OrderedJson();
+    MaterialDumpContext ctx;
+    OrderedJson out = OrderedJson::parse(writeFields(*m, ctx).dump());
+    out["name"] = m->name;
+    return out;
+}
+
 // Numbers within the tolerance, lists element by element, objects on the keys the expectation names.
+// {"$one_of": [a, b, ...]}: any of the listed values, for outcomes a seed picks from a known set.
+bool isOneOf(const OrderedJson& expected) {
+    return expected.is_object() && expected.size() == 1 && expected.contains("$one_of") &&
+           expected["$one_of"].is_array();
+}
+
 bool matches(const OrderedJson& expected, const OrderedJson& actual) {
+    if (isOneOf(expected)) {
+        for (const OrderedJson& option : expected["$one_of"])
+            if (matches(option, actual)) return true;
+        return false;
+    }
     if (expected.is_number() && actual.is_number() && !expected.is_boolean()) {
         double e = expected.get<double>(), a = actual.get<double>();
         return std::fabs(e - a) <= kTolerance * std::max(1.0, std::fabs(e));
@@ -776,10 +847,10 @@ private:
             auto& platform = w.system<Platform>();
             if (FakeDevice* d = platform.fakeDevice()) d->profile = sc.device.profile;
             if (FakeWallClock* c = platform.fakeWallClock()) c->set(clock);
-            if (FakeRemoteConfig* r = w.system<Services>().fakeRemoteConfig()) {
-                r->isReady = sc.remote.ready;
-                r->values = sc.remote.values;
-            }
+            FakeRemoteConfig& r = w.system<Services>().useFakeRemoteConfig();
+            r.isReady = sc.remote.ready;
+            r.values = sc.remote.values;
+            stockAds(w);
         };
         pressed = false;
         game = Game::create(options, error);
@@ -788,8 +859,46 @@ private:
             return false;
         }
         events.attachScenes(world());
+        // Starting in the gameplay scene stands for a launch whose splash already started the ads.
+        if (sc.startInGameplay)
+            if (AdsManager* ads = AdsManager::Instance.get()) ads->Initialize_AdNetworks();
         flush();
         return true;
+    }
+
+    OrderedJson adsDump() {
+        AdsManager* ads = AdsManager::Instance.get();
+        return ads ? OrderedJson::parse(ads->State().dump()) : OrderedJson();
+    }
+
+    // An ad request as game code makes it: interstitials through the interval gate; a rewarded
+    // request whose reward writes a log line, or fails when asked to.
+    void requestAd(const Step& s) {
+        if (s.text == "interstitial") return AdsIntervalManager::ShowInterstitial(s.path);
+        AdsManager* ads = AdsManager::Instance.get();
+        if (!ads) return failedLine("ad", s.text, "there is no ad facade");
+        World* w = &world();
+        std::string placement = s.path;
+        if (s.flag)
+            ads->ShowRewarded([] { throw std::runtime_error("the reward could not be granted"); }, placement);
+        else
+            ads->ShowRewarded([w, placement] { w->log().debug("granted: " + placement); }, placement);
+    }
+
+    // The simulated ad networks stock what the scenario says, from now on.
+    void stockAds(World& w) {
+        auto stock = [&](const NetworkAds& n) {
+            SimulatedAdStock s;
+            s.banner = n.banner;
+            s.interstitial = n.interstitial;
+            s.rewarded = n.rewarded;
+            s.appOpen = n.appOpen;
+            s.earnReward = sc.ads.reward == "earn";
+            return s;
+        };
+        auto& networks = w.system<AdNetworks>();
+        if (SimulatedAdNetwork* p = networks.simulatedPrimary()) p->setStock(stock(sc.ads.primary));
+        if (SimulatedAdNetwork* p = networks.simulatedSecondary()) p->setStock(stock(sc.ads.secondary));
     }
 
     // The process ends as a quit would: the application goes to the background, then it is gone.
@@ -836,14 +945,45 @@ private:
         return world().activeScene().name() == c.substr(6);
     }
 
+    // anim:PATH.PARAMETER: a bool, float or int parameter of the object's first animator; null when
+    // there is no such object, animator or parameter (a trigger has no value to compare).
+    OrderedJson animatorParameter(const std::string& rest) {
+        size_t slash = rest.rfind('/');
+        size_t dot = rest.find('.', slash == std::string::npos ? 0 : slash);
+        Object* o = findObjectByPath(world(), rest.substr(0, dot));
+        Animator* a = o ? o->getComponent<Animator>() : nullptr;
+        std::string name = rest.substr(dot + 1);
+        const AnimatorParameter* p = a && a->controller ? a->controller->findParameter(name) : nullptr;
+        if (!p) return OrderedJson();
+        switch (p->type) {
+            case AnimatorParameterType::Bool:
+                return a->getBool(name);
+            case AnimatorParameterType::Float:
+                return a->getFloat(name);
+            case AnimatorParameterType::Int:
+                return a->getInteger(name);
+            case AnimatorParameterType::Trigger:
+                break;
+        }
+        return OrderedJson();
+    }
+
     OrderedJson actualValue(const std::string& key) {
         if (key.rfind("run.", 0) == 0) return navigate(dumpRun(world()), key.substr(4));
+        if (key.rfind("ads.", 0) == 0) return navigate(adsDump(), key.substr(4));
         if (key.rfind("count:", 0) == 0) {
             std::string rest = key.substr(6);
             size_t colon = rest.find(':');
             return transcript.countEvents(rest.substr(0, colon),
                                           colon == std::string::npos ? "" : rest.substr(colon + 1));
         }
+        if (key.rfind("material:", 0) == 0) {
+            std::string rest = key.substr(9);
+            size_t slash = rest.rfind('/');
+            size_t dot = rest.find('.', slash == std::string::npos ? 0 : slash);
+            return navigate(drawnMaterialAt(world(), rest.substr(0, dot)), rest.substr(dot + 1));
+        }
+        if (key.rfind("anim:", 0) == 0) return animatorParameter(key.substr(5));
         if (key.rfind("store.", 0) == 0) {
             OrderedJson store = dumpStore(world().store());
             std::string name = key.substr(6);
@@ -880,7 +1020,8 @@ private:
         for (auto it = expectations.begin(); it != expectations.end(); ++it) {
             OrderedJson actual = tidyNumbers(actualValue(it.key()));
             // A stored key compares by its value unless the expectation spells out {"type", "value"}.
-            if (it.key().rfind("store.", 0) == 0 && actual.is_object() && !it.value().is_object())
+            if (it.key().rfind("store.", 0) == 0 && actual.is_object() &&
+                (!it.value().is_object() || isOneOf(it.value())))
                 actual = OrderedJson(actual["value"]);
             if (matches(it.value(), actual)) continue;
             transcript.write(now(), {{"expect_failed", it.key()}, {"expected", it.value()}, {"actual", actual}});
@@ -926,6 +1067,8 @@ private:
             line["data"] = dumpButtons(world());
         else if (s.text == "platform")
             line["data"] = platformDump();
+        else if (s.text == "ads")
+            line["data"] = adsDump();
         else {
             line["path"] = s.path;
             line["data"] = dumpObjectAt(world(), s.path);
@@ -1056,6 +1199,7 @@ private:
                 break;
             case StepKind::Ads:
                 applyAds(s.json, sc.ads);
+                stockAds(world());
                 break;
             case StepKind::LowMemory:
                 world().system<Platform>().raiseLowMemory();
@@ -1102,6 +1246,9 @@ private:
                 break;
             case StepKind::TempCoins:
                 GameData::Temp_Coins = static_cast<int>(s.amount);
+                break;
+            case StepKind::AdRequest:
+                requestAd(s);
                 break;
             case StepKind::Fail:
                 if (GameManager* gm = GameManager::instane.get())

@@ -5,6 +5,7 @@
 
 #include "app/Play.h"
 #include "app/Scenario.h"
+#include "app/WindowPlay.h"
 
 namespace {
 
@@ -13,7 +14,9 @@ const char* kHelp =
     "\n"
     "commands:\n"
     "  play [--headless] [--levels N] [--seed S] [--data DIR] [--content DIR]\n"
-    "                     play the game; headless, a bot plays and reports each level\n"
+    "                     play the game in a window; headless, a bot plays and reports each level\n"
+    "  play --screenshot FILE.png --after SECONDS [--script SCENARIO.json]\n"
+    "                     play for a while, write what the window shows and exit\n"
     "  scenario FILE [--out TRANSCRIPT.jsonl] [--content DIR]\n"
     "                     play a scripted session and write its transcript\n"
     "  --help             show this help; `aisle COMMAND --help` explains a command\n";
@@ -32,7 +35,13 @@ int main(int argc, char** argv) {
         std::cout << kHelp;
         return 0;
     }
-    if (command == "play") return app::runPlayCommand(rest, std::cout, std::cerr);
+    if (command == "play") {
+        // Without --headless the game opens a window, whose options differ from the headless ones.
+        bool headless = false;
+        for (auto& a : rest) headless = headless || a == "--headless";
+        if (!headless) return app::runWindowPlayCommand(rest, std::cout, std::cerr);
+        return app::runPlayCommand(rest, std::cout, std::cerr);
+    }
     if (command == "scenario") return app::runScenarioCommand(rest, std::cout, std::cerr);
     std::cerr << "aisle: unknown command \"" << command << "\"\n" << kHelp;
     return 2;

@@ -106,7 +106,17 @@ void UpdateDress::reflect(Reflector& r) {
 void UpdateDress::start() {
     GameManager* gm = GameManager::instane.get();
     if (!gm) return;
-    if (gm->SelectedTheme == GameManager::GameTheme::Chinese) ChineseUpdate();
+    if (gm->SelectedTheme == GameManager::GameTheme::Chinese) {
+        ChineseUpdate();
+        // The Chinese dress replaces the Default one rather than going over it. Hiding waits its turn
+        // behind the switches the level reset queued (a revive restores the Default dress she wore).
+        Ref<UpdateDress> self(this);
+        gm->Delay(
+            [self] {
+                if (self) hideAll(self->Dress);
+            },
+            0.0f);
+    }
     if (gm->SelectedTheme == GameManager::GameTheme::Indian) IndianUpdate();
 }
 
@@ -216,6 +226,8 @@ void UpdateDress::Update_Hairs(int index, float Score, Material* mat) {
     int i = std::clamp(index, 0, count(Hairs) - 1);
     if (Object* piece = Hairs[static_cast<size_t>(i)].Object.get()) {
         piece->setActive(true);
+        // A hair item on a Chinese level replaces the Chinese hair rather than growing over it.
+        if (chineseHair && chineseHair.get() != piece) chineseHair->setActive(false);
         // Without a material the hair keeps the look it has.
         if (Renderer* r = rendererOf(*piece); r && mat) paint(*r, mat);
         toggleSmell(*piece, Score, true, {ParticleType::SmellCloudsTrail, 0.5f, 0});

@@ -65,6 +65,7 @@ public:
 
     void reflect(engine::Reflector& r) override;
     // Chinese and Indian levels are dressed here; the runner's reset dresses Default levels only.
+    // A Chinese level also takes off the Default dress the model starts in.
     void start() override;
 
     void Update_Dress(int index, engine::Material* mat, float Score);

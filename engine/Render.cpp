@@ -775,6 +775,10 @@ Image RenderSystem::renderToImage(Camera& camera, int width, int height) {
         return {};
     }
     requests.push_back({camera.object().path(), width, height, owner.time().frameCount()});
+    if (imageRenderer) {
+        Image drawn = imageRenderer(camera, width, height);
+        if (drawn.width == width && drawn.height == height) return drawn;
+    }
     return Image::filled(width, height, camera.backgroundColor);
 }
 

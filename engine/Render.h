@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -525,6 +526,10 @@ public:
     // the camera's clear colour; the windowed front end draws the scene. A bad size is an error
     // and gives an empty image.
     Image renderToImage(Camera& camera, int width, int height);
+    // A front end that can draw installs this; renderToImage then returns its picture of the camera
+    // (null puts back the clear-colour picture).
+    using ImageRenderer = std::function<Image(Camera& camera, int width, int height)>;
+    void setImageRenderer(ImageRenderer renderer) { imageRenderer = std::move(renderer); }
     int renderRequestCount() const { return static_cast<int>(requests.size()); }
     const std::vector<RenderRequest>& renderRequests() const { return requests; }
 
@@ -540,6 +545,7 @@ private:
     QualitySettings qualitySettings;
     Screen display;
     std::vector<RenderRequest> requests;
+    ImageRenderer imageRenderer;
 };
 
 // Components and assets of rendering and cameras, by the names content uses.

@@ -10,6 +10,14 @@ void RecordingAnalytics::reportError(const std::string& text) { events.add("anal
 
 void RecordingAnalytics::log(const std::string& text) { events.add("analytics_log", {{"text", text}}); }
 
+void RecordingAnalytics::logException(const std::string& text, const std::string& trace) {
+    events.add("analytics_log", {{"text", text}, {"level", "exception"}, {"trace", trace}});
+}
+
+void RecordingAnalytics::setCustomDimension(int index, const std::string& value) {
+    events.add("analytics_dimension", {{"index", index}, {"value", value}});
+}
+
 Services::Services(World& world) {
     analyticsImpl = std::make_unique<RecordingAnalytics>(world.system<Platform>().events());
     auto remote = std::make_unique<FakeRemoteConfig>();
@@ -25,6 +33,19 @@ void Services::setRemoteConfig(std::unique_ptr<RemoteConfigService> r) {
     if (!r) return;
     remoteImpl = std::move(r);
     fakeRemote = nullptr;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+FakeRemoteConfig& Services::useFakeRemoteConfig() {
+    if (!fakeRemote) {
+        auto remote = std::make_unique<FakeRemoteConfig>();
+        fakeRemote = remote.get();
+        remoteImpl = std::move(remote);
+    }
+    return *fakeRemote;
 }
 
 }  // namespace engine

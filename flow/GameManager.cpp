@@ -371,6 +371,9 @@ void GameManager::ResetAll() {
             if (Object* o = spawnEnding("Endings/Ending 1")) {
                 Ending1Things = &o->transform();
                 if (Transform* t = o->transform().child(1)) GromPos1 = t;
+                if (Transform* t = o->transform().child(2)) KissPos1 = t;
+                // The wedding scenery brings the camera that orbits the couple.
+                if (Transform* t = o->transform().find("RotatingCam")) RotatingCam = &t->object();
             }
             break;
     }

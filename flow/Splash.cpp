@@ -1,8 +1,17 @@
 #include "flow/Splash.h"
 
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Render.h"
 #include "engine/Scenes.h"
+#include "engine/UI.h"
 #include "engine/World.h"
+#include "flow/GameData.h"
 #include "flow/GameManager.h"
+#include "monetization/AdConstants.h"
+#include "monetization/AdsManager.h"
+
+using namespace engine;
 
 std::string Splash::ThemeName = "Default";
 bool Splash::FromSplash2 = true;
@@ -16,10 +25,60 @@ void Splash::ResetStatics() {
     LowEnd = false;
 }
 
-void Splash::reflect(engine::Reflector& r) { r.field("NextScene", NextScene); }
+void Splash::reflect(Reflector& r) {
+    r.field("Loading", Loading);
+    r.field("FillBar", FillBar);
+    r.field("shadervarient", shadervarient);
+}
 
-void Splash::start() {
+void Splash::awake() {
+    ThemeName = "Default";
+    // Vibration is on out of the box; after the first launch the player's choice stands.
+    if (!GameData::Store().hasKey("Vibb")) {
+        GameData::Vibration(1);
+        GameData::Store().setInt("Vibb", 1);
+    }
+    FromSplash2 = true;
     LowEnd = false;
+}
+
+void Splash::OnPolicyAccepted() {
+    if (loadingStarted) return;
+    loadingStarted = true;
+    if (Loading) Loading->setActive(true);
+    startRoutine(LoadingRoutine());
+}
+
+Routine Splash::LoadingRoutine() {
     GameManager::IsCommingAgain = false;
-    world().system<engine::SceneManager>().loadScene(NextScene);
+    co_await wait(0.1f);
+    PetScenerio = true;
+    if (AdConstants::ShowAppOpenAfterwards())
+        if (AdsManager* ads = AdsManager::Instance.get()) ads->SetAppOpenAutoShow(true);
+
+    auto& scenes = world().system<SceneManager>();
+    auto startLoad = [this, &scenes] {
+        sceneLoad = scenes.loadSceneAsync(kGamePlayBuildIndex);
+        if (sceneLoad) sceneLoad->allowSceneActivation = false;
+    };
+    bool warmedUp = false;
+    t = 0;
+    while (t < 1) {
+        t += world().time().deltaTime() / kFillSeconds;
+        if (FillBar) FillBar->setFillAmount(t);
+        if (!warmedUp && t > 0.25f) {
+            warmedUp = true;
+            if (shadervarient) shadervarient->warmUp();
+        }
+        if (!sceneLoad && t > 0.5f) startLoad();
+        co_await nextFrame();
+    }
+    if (!sceneLoad) startLoad();
+    co_await wait(1.0f);
+    if (!sceneLoad || sceneLoad->failed()) {
+        world().log().error("Splash: the gameplay scene (build index 1) cannot be loaded" +
+                            (sceneLoad ? ": " + sceneLoad->error() : std::string()));
+        co_return;
+    }
+    sceneLoad->allowSceneActivation = true;
 }

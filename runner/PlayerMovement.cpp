@@ -47,6 +47,7 @@ void PlayerMovement::reflect(Reflector& r) {
     r.field("TurnSpeed", TurnSpeed);
     r.field("TurnAngle", TurnAngle);
     r.field("Confidence", Confidence);
+    r.field("ResultValue", ResultValue);
     r.field("FatLevel", FatLevel);
     r.field("RampWidth", RampWidth);
     r.field("minWidth", minWidth);

@@ -22,6 +22,8 @@ public:
     int TurnSpeed = 50;
     int TurnAngle = 30;
     float Confidence = 0;
+    // The wedding's pass mark, set when she reaches the finish of a wedding level.
+    float ResultValue = 0;
     float FatLevel = 0.5f;
     float RampWidth = 1.5f;
     float minWidth = -1.5f, maxWidth = 1.5f;
@@ -63,14 +65,20 @@ public:
     void ResetAgain();
     void flipPlayer(float score);
 
-    // Minimal until the obstacles arrive: only holds the steering for the jump's length.
+    // Obstacles: a glass floor that gives way under a heavy bride, a glass wall (or a wall too high
+    // to jump) that sends her back, and the jump a slim bride makes over a wall.
+    engine::Routine GlassFall();
+    engine::Routine GlassWall(std::string reason);
     engine::Routine WallToJump();
     // Minimal until the magnet arrives: only records that the free magnet was taken.
     void MagnetDetect(bool action, engine::Object* obj);
 
     // Scripted sequences of the endings and props; each hands control to its own sequence.
+    // The wedding: the walk to the groom, the verdict on her confidence against ResultValue, and
+    // the result; FinishMove2 takes over after the redress screen.
     void FinishMove();
-    engine::Routine WeddingVerdict();
+    void FinishMove2();
+    engine::Routine KissingMove(engine::Transform* KissPos);
     void KissAnyWay();
     void MonsterChasing(engine::Transform* FightPoint, engine::Transform* Monster);
     void TikTokVideo();

@@ -1,31 +1,176 @@
-// The bride's part in the level endings: the wedding walk and verdict, and the hand-overs to the
-// other endings' sequences.
+// The bride's part in the level endings: the wedding at the altar (the redress offer for a bride
+// short of confidence, the walk to the groom, the kiss or the rejection and the level's result), the
+// kiss bought on the fail screen, and the hand-overs to the other endings' sequences.
+#include <cmath>
+
+#include "device/ParticleManager.h"
+#include "device/SoundManager.h"
+#include "endings/WeddingEnding.h"
+#include "engine/Object.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
 #include "flow/LevelProperties.h"
+#include "runner/AutoRotate.h"
 #include "runner/PlayerMovement.h"
 
 using namespace engine;
 
-// Until the wedding sequence exists, the altar gives its verdict after a short walk: a kiss for a
-// confident bride, a rejection otherwise, with the reason the level type calls for.
-void PlayerMovement::FinishMove() {
-    if (rigidbody) rigidbody->setVelocity({});
-    startRoutine(WeddingVerdict());
+namespace {
+
+constexpr float kPassMark = 0.3f;
+// The altar pose blends past the confident walk.
+constexpr float kAltarPose = 1.25f;
+constexpr float kWalkSpeed = 5.0f;
+constexpr float kOrbitDelay = 1.0f;
+constexpr float kHeartsHeight = 1.75f;
+constexpr float kRejectedLean = 10.0f;
+constexpr float kReactionDelay = 0.7f;
+constexpr float kResultDelay = 3.0f;
+
+void show(const Ref<Object>& o, bool shown) {
+    if (o) o->setActive(shown);
 }
 
-Routine PlayerMovement::WeddingVerdict() {
-    co_await wait(2.0f);
+Animator* groomAnimator(GameManager& gm) { return gm.Groom ? gm.Groom->getComponent<Animator>() : nullptr; }
+
+void spawnHearts(Transform& bride) {
+    if (auto* particles = ParticleManager::Instance.get())
+        particles->spawnParticles(ParticleType::Hearts, bride.position() + Vec3{0, kHeartsHeight, 0}, {}, &bride);
+}
+
+}  // namespace
+
+// Stops her at the finish line and either offers the redress screen (not confident enough) or walks
+// her to the groom.
+void PlayerMovement::FinishMove() {
+    ResultValue = kPassMark;
+    if (rigidbody) rigidbody->setVelocity({});
+    if (anim) anim->setFloat("Confidence", kAltarPose);
+    GameManager* gm = GameManager::instane.get();
+    if (gm) show(gm->Bar, false);
+    if (auto* particles = ParticleManager::Instance.get()) particles->spawnParticles(ParticleType::FinishConfiti);
+    if (!gm) return;
+    if (Confidence <= ResultValue) {
+        show(gm->dressUp_Cam, true);
+        show(gm->dressUp_Panel, true);
+        return;
+    }
+    startRoutine(KissingMove(gm->KissPos1.get()));
+}
+
+// After the redress screen: the claim has raised her confidence, the decline has not; the pass mark
+// set at the finish still stands.
+void PlayerMovement::FinishMove2() {
+    if (rigidbody) rigidbody->setVelocity({});
+    if (anim) anim->setFloat("Confidence", kAltarPose);
+    GameManager* gm = GameManager::instane.get();
+    if (gm) show(gm->Bar, false);
+    if (auto* particles = ParticleManager::Instance.get()) particles->spawnParticles(ParticleType::FinishConfiti);
+    if (gm) startRoutine(KissingMove(gm->KissPos1.get()));
+}
+
+Routine PlayerMovement::KissingMove(Transform* KissPos) {
+    Ref<Transform> target(KissPos);
+    if (!target)
+        world().log().error("the wedding has no kiss position (KissPos1): the bride is judged where she stands");
+
+    Vec3 p0 = transform().position();
+    Quat r0 = transform().rotation();
+    if (GameManager* gm = GameManager::instane.get()) {
+        if (Confidence > ResultValue)
+            if (auto* sound = SoundManager::Instance.get()) {
+                sound->PlayOnShot(SoundType::cheering);
+                sound->PlayOnShot(SoundType::FinishVoiceOver);
+            }
+        show(gm->RotatingCam, true);
+    }
+
+    // 5 units per second, however far she stopped from the groom. A kiss position that goes away
+    // on the way leaves her heading for where it was last.
+    Vec3 endPos = p0;
+    Quat endRot = r0;
+    float t = 0;
+    do {
+        if (target) {
+            endPos = target->position();
+            endRot = target->rotation();
+        }
+        float distance = (endPos - p0).length();
+        if (distance > 1e-6f)
+            t += world().time().deltaTime() * kWalkSpeed / distance;
+        else
+            t = 1;
+        float k = clamp01(t);
+        transform().setPosition(p0 + (endPos - p0) * k);
+        transform().setRotation(lerp(r0, endRot, k));
+        co_await nextFrame();
+    } while (t < 1);
+
     GameManager* gm = GameManager::instane.get();
     if (!gm) co_return;
-    if (Confidence > 0.3f) {
+    Ref<Object> orbit = gm->RotatingCam;
+    gm->Delay(
+        [orbit] {
+            if (orbit)
+                if (auto* turn = orbit->getComponent<AutoRotate>()) turn->setEnabled(true);
+        },
+        kOrbitDelay);
+
+    // Confidence stands still once the run has stopped, so one verdict serves the whole sequence.
+    bool kissed = Confidence > ResultValue;
+    Animator* groom = groomAnimator(*gm);
+    SoundManager* sound = SoundManager::Instance.get();
+    ParticleManager* particles = ParticleManager::Instance.get();
+    if (kissed) {
+        if (anim) anim->setBool("Kissing", true);
+        if (groom) groom->setBool("Kissing", true);
+        spawnHearts(transform());
+        if (sound) {
+            sound->PlayOnShot(SoundType::Kiss);
+            sound->PlayOnShot(SoundType::Complete);
+        }
+    } else {
+        if (anim) anim->setTrigger("Rejected");
+        Vec3 e = transform().localEulerAngles();
+        transform().setLocalEulerAngles({e.x, e.y, kRejectedLean});
+        if (groom) groom->setTrigger("Reject");
+        if (particles)
+            gm->AngryParticles = particles->spawnParticles(ParticleType::AngryEmoji, {}, {}, &gm->transform());
+        if (sound) sound->PlayOnShot(SoundType::Fail);
+    }
+
+    co_await wait(kReactionDelay);
+
+    if (WeddingEnding* guests = WeddingEnding::_instance.get())
+        if (guests->isActiveAndEnabled()) guests->startRoutine(guests->GuysAnim(kissed ? "Victory" : "Throw"));
+    if (sound) sound->GuysReact(kissed ? 1 : 0);
+
+    co_await wait(kResultDelay);
+
+    gm = GameManager::instane.get();
+    if (!gm) co_return;
+    if (kissed) {
         gm->Complete();
     } else {
         bool fat = gm->LevelType == LevelProperties::EndingBasedOn::Fat;
         gm->FailGame(fat ? "LOSE FAT NEXT TIME" : "DRESS BETTER NEXT TIME", false, false);
     }
 }
-void PlayerMovement::KissAnyWay() { world().log().debug("KissAnyWay"); }
+
+// Bought on the fail screen: she stands at the groom and they kiss at once, without the walk,
+// sounds or guests.
+void PlayerMovement::KissAnyWay() {
+    GameManager* gm = GameManager::instane.get();
+    if (gm && gm->KissPos1) {
+        transform().setPosition(gm->KissPos1->position());
+        transform().setRotation(gm->KissPos1->rotation());
+    }
+    if (anim) anim->play("Kissing");
+    if (gm)
+        if (Animator* groom = groomAnimator(*gm)) groom->play("Kissing");
+    spawnHearts(transform());
+}
+
 void PlayerMovement::MonsterChasing(Transform*, Transform*) { world().log().debug("MonsterChasing"); }
 void PlayerMovement::TikTokVideo() { world().log().debug("TikTokVideo"); }
 void PlayerMovement::InstaPhoto() { world().log().debug("InstaPhoto"); }

@@ -1,11 +1,119 @@
-// The bride's scripted sequences on the track's obstacles.
+// The bride's scripted sequences on the track's obstacles: falling through a glass floor that broke
+// under her, bouncing back from a wall she could not pass, and jumping over a wall when slim enough.
+#include <cstdio>
+#include <string>
+
+#include "device/SoundManager.h"
+#include "engine/Object.h"
 #include "engine/World.h"
+#include "flow/GameManager.h"
 #include "runner/PlayerMovement.h"
+#include "runner/SquadController.h"
 
 using namespace engine;
 
-Routine PlayerMovement::WallToJump() {
+namespace {
+
+constexpr float kGlassHitPause = 1.5f;
+constexpr float kTurnBackRate = 2.0f;  // the turn and push back take half a second
+constexpr float kPushBack = 0.5f;
+constexpr float kFailPanelDelay = 3.0f;
+constexpr float kJumpTime = 2.0f;
+// The jump clip carries her this far forward, over the wall, with its peak this high; headless
+// animators play no clips, so the routine moves her the way the clip's root motion would.
+constexpr float kJumpCarry = 2.4f;
+constexpr float kJumpHeight = 1.2f;
+
+SquadController* squadOf() {
+    GameManager* gm = GameManager::instane.get();
+    return gm ? gm->Squad.get() : nullptr;
+}
+
+void stopSquad() {
+    if (SquadController* squad = squadOf()) {
+        squad->UpdateAnim("Idle", true);
+        squad->canFollow = false;
+    }
+}
+
+void failRun(const std::string& reason) {
+    if (GameManager* gm = GameManager::instane.get()) gm->FailGame(reason, false, true);
+}
+
+void playSound(SoundType type) {
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayOnShot(type, 1);
+}
+
+std::string fatText(float level) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(level));
+    return buffer;
+}
+
+}  // namespace
+
+Routine PlayerMovement::GlassFall() {
     isFalling = true;
-    co_await wait(0.6f);
+    if (rigidbody) rigidbody->setVelocity({});
+    stopSquad();
+    if (SquadController* squad = squadOf()) squad->UpdateSquadCount(0);
+    // Free on every axis, gravity takes her down through the hole in the floor.
+    if (rigidbody) rigidbody->constraints = RigidbodyConstraints::None;
+    if (anim) anim->setTrigger("FallIntoPool");
+    if (DieCamera) DieCamera->object().setActive(true);
+    playSound(SoundType::Fail);
+    co_await wait(kFailPanelDelay);
+    failRun("LOSE FAT TO SURVIVE ON GLASS");
+}
+
+Routine PlayerMovement::GlassWall(std::string reason) {
+    isFalling = true;
+    if (rigidbody) rigidbody->setVelocity({});
+    stopSquad();
+    if (anim) anim->setTrigger("GlassHit");
+    co_await wait(kGlassHitPause);
+
+    Quat fromRotation = transform().localRotation();
+    Vec3 fromPosition = transform().position();
+    Quat facingBack = Quat::euler({0, 180, 0});
+    float t = 0;
+    while (t < 1) {
+        t += kTurnBackRate * world().time().deltaTime();
+        transform().setLocalRotation(slerp(fromRotation, facingBack, t));
+        transform().setPosition(fromPosition + Vec3{0, 0, -kPushBack} * clamp01(t));
+        co_await nextFrame();
+    }
+    playSound(SoundType::Fail);
+    co_await wait(kFailPanelDelay);
+    failRun(reason);
+}
+
+Routine PlayerMovement::WallToJump() {
+    world().log().debug("FatLevel_" + fatText(FatLevel));
+    if (FatLevel >= 0.5f) {
+        startRoutine(GlassWall("LOSE FAT TO JUMP OVER WALL"));
+        co_return;
+    }
+    isFalling = true;
+    if (rigidbody) rigidbody->setVelocity({});
+    stopSquad();
+    if (anim) {
+        anim->applyRootMotion = true;
+        anim->setTrigger("JumpOnWall");
+    }
+
+    Vec3 from = transform().position();
+    Nanos end = world().time().scaledNanos() + durationNanos(kJumpTime);
+    do {
+        co_await nextFrame();
+        float f = clamp01(1.0f - static_cast<float>(toSeconds(end - world().time().scaledNanos())) / kJumpTime);
+        transform().setPosition(from + Vec3{0, kJumpHeight * 4 * f * (1 - f), kJumpCarry * f});
+    } while (world().time().scaledNanos() < end);
+
+    if (anim) anim->applyRootMotion = false;
+    if (SquadController* squad = squadOf()) {
+        squad->UpdateAnim("Idle", false);
+        squad->canFollow = true;
+    }
     isFalling = false;
 }

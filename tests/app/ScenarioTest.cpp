@@ -44,7 +44,9 @@ const char* kGamePlay = R"json({ "objects": [
               { "$type": "RectTransform" }, { "$type": "Image" },
               { "$type": "Button", "onClickCalls": ["GameManager.Next"] } ] } ] } ] } ] })json";
 
-const char* kSplash = R"({ "objects": [ { "name": "Splash", "components": [ { "$type": "Splash" } ] } ] })";
+// The splash waits for its policy gate, which lets an install that accepted the policy straight through.
+const char* kSplash = R"({ "objects": [ { "name": "Splash", "components": [ { "$type": "Splash" } ] },
+  { "name": "SplashManager", "components": [ { "$type": "SplashManager", "Callback": { "object": "Splash" } } ] } ] })";
 
 struct Result {
     int status = -1;
@@ -258,16 +260,16 @@ TEST_F(ScenarioRunnerTest, RefusedInteractionsSayWhyAndLeaveTheStatusAlone) {
 // Presses, drags, keys, clicks, a clock change and a relaunch: every source of variation.
 const char* kBusySession = R"({
   "seed": 9, "clock": "2026-12-23T08:00:00",
-  "store": {"Count": 3, "Ratio": 0.25, "Name": "Bride"},
+  "store": {"Count": 3, "Ratio": 0.25, "Name": "Bride", "PrivacyPolicy": 1},
   "start": "splash",
   "steps": [
-    {"wait_until": "scene:GamePlay", "timeout": 5},
+    {"wait_until": "scene:GamePlay", "timeout": 10},
     {"press": [0.5, 0.4]}, {"drag": 0.2, "seconds": 0.25}, {"release": true},
     {"wait_until": "running", "timeout": 2},
     {"key": "PageUp"}, {"wait_until": "panel:CompleteScreen", "timeout": 2},
     {"click": "GameManager.Next"}, {"wait": 0.2},
     {"clock": "+8h"}, {"low_memory": true}, {"foreground": true},
-    {"relaunch": true}, {"wait": 0.3},
+    {"relaunch": true}, {"wait_until": "scene:GamePlay", "timeout": 10}, {"wait": 0.3},
     {"dump": "platform"}, {"dump": "object", "path": "Levels/Two"}
   ]})";
 

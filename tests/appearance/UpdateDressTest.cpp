@@ -90,6 +90,9 @@ protected:
     std::unique_ptr<Mesh> bodyMesh = std::make_unique<Mesh>();
     std::unique_ptr<AudioClip> good = std::make_unique<AudioClip>(), bad = std::make_unique<AudioClip>();
 
+    // Process state carried over from an earlier scene, set just before the level is built.
+    std::function<void()> carriedOver;
+
     void SetUp() override { begin(); }
     void TearDown() override { end(); }
 
@@ -103,6 +106,7 @@ protected:
         GameData::Bind(&world->store());
         VibrationOld::Bind(&world->system<Platform>());
         for (auto& [key, value] : saved) GameData::Store().setInt(key, value);
+        if (carriedOver) carriedOver();
         build(services);
         steps(1);
         if (saved.empty()) clearRecords();
@@ -677,16 +681,30 @@ TEST_F(UpdateDressTest, RewardDressOnShortListsStaysInside) {
 
 TEST_F(UpdateDressTest, ThemesDressFromTheirOwnLists) {
     struct Case {
+        const char* name;
         const char* theme;
+        bool revive;
         std::vector<int> dress, chineseDress, hair;
         bool chineseHair;
         int dressIndex;
     };
-    const Case cases[] = {{"Chinese", {0}, {0}, {}, true, 0}, {"Indian", {7}, {0}, {0}, false, 7}};
+    // The Chinese dress is worn instead of the Default dress the model starts in, also when a revive
+    // first restores the Default dress worn before.
+    const Case cases[] = {{"Chinese", "Chinese", false, {}, {0}, {}, true, 0},
+                          {"Chinese revive", "Chinese", true, {}, {0}, {}, true, 3},
+                          {"Indian", "Indian", false, {7}, {0}, {0}, false, 7},
+                          {"Indian revive", "Indian", true, {7}, {0}, {1}, false, 7}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.theme);
+        SCOPED_TRACE(c.name);
+        carriedOver = [&c] {
+            if (!c.revive) return;
+            GameManager::IsCommingAgain = true;
+            UpdateDress::dressIndex = 3;
+            UpdateDress::hairsIndex = 1;
+        };
         restart({}, {}, c.theme);
-        steps(1);
+        carriedOver = nullptr;
+        steps(2);
         EXPECT_EQ(shown(dress->Dress), c.dress);
         EXPECT_EQ(shown(dress->ChineseDress), c.chineseDress);
         EXPECT_EQ(shown(dress->Hairs), c.hair);
@@ -696,6 +714,10 @@ TEST_F(UpdateDressTest, ThemesDressFromTheirOwnLists) {
         if (c.dressIndex == 7) {
             EXPECT_EQ(drawnTexture(dressPiece(7)), dressLook(7, 0)->mainTexture.get());
         }
+        // A hair item afterwards replaces whichever hair she wears.
+        dress->Update_Hairs(2, 1);
+        EXPECT_EQ(shown(dress->Hairs), std::vector<int>{2});
+        EXPECT_FALSE(dress->chineseHair->activeSelf());
     }
 }
 

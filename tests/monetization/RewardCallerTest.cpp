@@ -17,7 +17,9 @@ TEST(RewardCaller, AsksWithItsPlacementAndRunsTheWiredCallsOnlyOnReward) {
     app::resetProcessStatics();
     World world;
     app::registerGameTypes(world.types());
+    AdsManager::Bind(&world);
     auto* ads = world.createObject("Ads")->addComponent<AdsManager>();
+    ads->Initialize_AdNetworks();
     std::vector<std::string> ran;
     world.system<UISystem>().setCallHandler([&](Component&, const std::string& call) {
         ran.push_back(call);
@@ -27,24 +29,29 @@ TEST(RewardCaller, AsksWithItsPlacementAndRunsTheWiredCallsOnlyOnReward) {
     caller->_RewardEvent._RewardPurpose = RewardEvent::RewardPurpose::Magnet;
     caller->_RewardEvent.RewardName = "Pull";
     caller->OnWatchVideoSuccess = {"MagnetController.Grant", "SoundManager.OnClick"};
+    auto watch = [&] {
+        for (int i = 0; i < 40; ++i) world.step(0.1f);
+    };
 
+    world.system<Platform>().events().take();
     caller->CallRewardedVideo();
-    auto events = world.system<Platform>().events().take();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, "rewarded");
-    EXPECT_EQ(events[0].fields["placement"], "Magnet : Pull");
+    std::vector<PlatformEvent> asked;
+    for (auto& e : world.system<Platform>().events().take())
+        if (e.kind == "rewarded") asked.push_back(e);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fields["placement"], "Magnet : Pull");
+    EXPECT_EQ(asked[0].fields["shown"], true);
     EXPECT_TRUE(ran.empty()) << "nothing is granted before the reward is earned";
-
-    ASSERT_TRUE(ads->OnRewardComplete);
-    ads->OnRewardComplete();
+    watch();
     EXPECT_EQ(ran, (std::vector<std::string>{"MagnetController.Grant", "SoundManager.OnClick"}));
 
     // A reward arriving after the caller is gone grants nothing and does not crash.
+    ran.clear();
     caller->CallRewardedVideo();
     world.destroyImmediate(&caller->object());
-    ran.clear();
-    ads->OnRewardComplete();
+    watch();
     EXPECT_TRUE(ran.empty());
+    AdsManager::Bind(nullptr);
     app::resetProcessStatics();
 }
 

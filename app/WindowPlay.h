@@ -1,0 +1,58 @@
+// `aisle play` in a desktop window: the game drawn with SDL2 and OpenGL, played with the mouse,
+// touch and keys, with sound; or, with --screenshot, a set time of play rendered to a PNG file.
+// A script (the scenario file format's seed, frame, start and input steps) can drive the
+// session, so a screenshot can be taken in the middle of a run.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/World.h"
+
+namespace app {
+
+int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+std::string windowPlayHelp();
+
+// Whether a display can be opened (X11 or Wayland named in the environment, or an SDL video driver
+// chosen explicitly).
+bool displayAvailable();
+
+// The input steps of a scenario file, played frame by frame into a running game.
+class WindowScript {
+public:
+    struct Step {
+        std::string kind;  // wait, wait_until, press, release, tap, drag, key, button, click
+        double seconds = 0;
+        engine::Vec2 point;
+        double amount = 0;
+        std::string text;
+    };
+
+    // Null with `error` naming the step and what is wrong with it.
+    static std::optional<WindowScript> parse(const std::string& jsonText, std::string& error);
+
+    uint64_t seed = 1;
+    double frame = 1.0 / 60;
+    std::string start = "gameplay";  // or "splash"
+    std::vector<Step> steps;
+
+    // Called before each frame of `frameSeconds`: injects what the current step does this frame and
+    // moves on to the next step when it is over. Problems (a button that is not there) go to `log`.
+    void beforeFrame(engine::World& world, double frameSeconds);
+    bool finished() const { return next >= steps.size(); }
+    size_t currentStep() const { return next; }
+
+private:
+    bool condition(engine::World& world, const std::string& what) const;
+    size_t next = 0;
+    double stepTime = 0;  // seconds spent in the current step
+    bool pressed = false;
+    engine::Vec2 pointer, dragFrom;
+};
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#include "endings/ThrowFlower.h"
+
+#include "engine/Object.h"
+#include "engine/Physics.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+constexpr float kThrowForce = 140.0f;
+}
+
+void ThrowFlower::reflect(Reflector& r) {
+    r.field("flower", flower);
+    r.field("ReleaseState", ReleaseState);
+    r.field("ReleaseAt", ReleaseAt);
+}
+
+void ThrowFlower::update() {
+    if (thrown || !flower) return;
+    Animator* guest = object().getComponent<Animator>();
+    if (guest && guest->isInState(0, ReleaseState) && guest->normalizedTime(0) >= ReleaseAt) Throwing();
+}
+
+// Once only: a second throw would add a second body to a flower already in the air.
+void ThrowFlower::Throwing() {
+    if (thrown || !flower) return;
+    thrown = true;
+    Rigidbody* body = flower->getComponent<Rigidbody>();
+    if (!body) body = flower->addComponent<Rigidbody>();
+    body->addForce({0, 0, -kThrowForce});
+    flower->transform().setParent(static_cast<Transform*>(nullptr), true);
+}

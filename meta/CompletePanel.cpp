@@ -1,0 +1,62 @@
+#include "meta/CompletePanel.h"
+
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+#include "flow/GameData.h"
+#include "flow/GameManager.h"
+#include "meta/CoinsGenerator.h"
+#include "monetization/AdsManager.h"
+
+using namespace engine;
+
+int CompletePanel::PriceAmount = 0;
+
+void CompletePanel::reflect(Reflector& r) {
+    r.field("PriceTxt", PriceTxt);
+    r.field("PriceTxt2", PriceTxt2);
+    r.field("Obj2x", Obj2x);
+    r.field("NoThanksBtn", NoThanksBtn);
+    r.field("CoinGen", CoinGen);
+}
+
+int CompletePanel::BasePayout(int tempCoins, World& world) {
+    if (tempCoins != 0) return tempCoins;
+    return world.random().range(1, 5) * 50;
+}
+
+void CompletePanel::awake() {
+    PriceAmount = BasePayout(GameData::Temp_Coins, world());
+    if (PriceTxt) PriceTxt->text = "+" + std::to_string(PriceAmount);
+    if (PriceTxt2) PriceTxt2->text = "Get " + std::to_string(PriceAmount);
+    GameManager::User_TryAgain = false;
+}
+
+void CompletePanel::NoThanksClick() {
+    if (Obj2x) Obj2x->setActive(false);
+    if (NoThanksBtn) NoThanksBtn->setActive(false);
+    startRoutine(PayAndGoOn());
+}
+
+bool CompletePanel::claimPayout() {
+    if (paid) return false;
+    paid = true;
+    return true;
+}
+
+Routine CompletePanel::PayAndGoOn() {
+    if (claimPayout()) {
+        if (CoinGen) CoinGen->object().setActive(true);
+        GameData::Coins(GameData::Coins() + PriceAmount);
+    }
+    co_await wait(3.0f);
+    if (GameManager* gm = GameManager::instane.get()) gm->Next();
+}
+
+void CompletePanel::showAd_OnNoThanks() { AdsIntervalManager::ShowInterstitial("LevelComplete_ContinueButton"); }
+
+void CompletePanel::ContinueClick() {
+    if (GameManager* gm = GameManager::instane.get()) gm->Next();
+}

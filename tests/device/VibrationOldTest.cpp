@@ -1,0 +1,51 @@
+// The vibrator behind the player's vibration switch: requests buzz only while the switch is on,
+// and a cancel always reaches the device.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/Game.h"
+#include "device/VibrationOld.h"
+#include "engine/Device.h"
+#include "engine/World.h"
+#include "flow/GameData.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(VibrationOldTest, BuzzesOnlyWhileTheSwitchIsOnAndAlwaysCancels) {
+    app::resetProcessStatics();
+    World world(1);
+    GameData::Bind(&world.store());
+    VibrationOld::Bind(&world.system<Platform>());
+    auto& log = world.system<Platform>().events();
+    struct Case {
+        int onOff;
+        size_t buzzes;
+    };
+    for (Case c : {Case{1, 2}, Case{0, 0}}) {
+        SCOPED_TRACE(c.onOff);
+        GameData::Vibration(c.onOff);
+        log.take();
+        VibrationOld::Vibrate(40);
+        VibrationOld::Vibrate(20);
+        VibrationOld::Cancel();
+        size_t buzzes = 0, cancels = 0;
+        for (auto& e : log.events()) {
+            if (e.kind == "vibrate") ++buzzes;
+            if (e.kind == "vibrateCancel") ++cancels;
+        }
+        EXPECT_EQ(buzzes, c.buzzes);
+        EXPECT_EQ(cancels, 1u);
+        if (c.buzzes) {
+            EXPECT_EQ(log.events().front().fields["ms"], 40);
+        }
+    }
+    VibrationOld::Bind(nullptr);
+    VibrationOld::Vibrate(40);  // no platform: nothing to do, nothing to crash
+    GameData::Bind(nullptr);
+    app::resetProcessStatics();
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// The matrices the window draws with: the engine's objects and cameras (left-handed, the camera
+// looking down +Z) turned into OpenGL's clip space. Column-major, as GL uploads them.
+#pragma once
+
+#include <array>
+
+#include "engine/Camera.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace window {
+
+struct Mat4 {
+    std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    float& at(int row, int col) { return m[static_cast<size_t>(col * 4 + row)]; }
+    float at(int row, int col) const { return m[static_cast<size_t>(col * 4 + row)]; }
+    const float* data() const { return m.data(); }
+
+    static Mat4 identity() { return {}; }
+    static Mat4 translation(const engine::Vec3& t);
+    static Mat4 scaling(const engine::Vec3& s);
+    static Mat4 rotation(const engine::Quat& q);
+    // The transform's object-to-world matrix, parents' non-uniform scales included.
+    static Mat4 model(const engine::Transform& t);
+    // Perspective or orthographic, from the camera's own fields, for a view of this aspect.
+    static Mat4 projection(const engine::Camera& camera, float aspect);
+    // World to eye space: the camera's inverse pose, with z mirrored so the camera looks down -Z.
+    static Mat4 view(const engine::Camera& camera);
+};
+
+Mat4 operator*(const Mat4& a, const Mat4& b);
+engine::Vec3 transformPoint(const Mat4& m, const engine::Vec3& p);
+// x, y, z in -1..1 inside the view (after the perspective divide); w is returned separately.
+engine::Vec3 projectPoint(const Mat4& m, const engine::Vec3& p, float* wOut = nullptr);
+// The inverse transpose of the upper 3x3, for normals (returned in a 4x4).
+Mat4 normalMatrix(const Mat4& model);
+
+}  // namespace window
