@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/Args.h"
+#include "appearance/DressShopObj.h"
 #include "appearance/RedressPanel.h"
 #include "appearance/UpdateDress.h"
 #include "appearance/UpdateReDress.h"
@@ -71,6 +72,7 @@ void registerGameTypes(TypeRegistry& types) {
     types.add<SquadController>("SquadController");
     types.add<CamStepBack>("CamStepBack");
     types.add<UpdateDress>("UpdateDress");
+    types.add<DressShopObj>("DressShopObj");
     types.add<UpdateReDress>("UpdateReDress");
     types.add<Ending2Ref>("Ending2Ref");
     types.add<SoundManager>("SoundManager");
@@ -141,6 +143,7 @@ Call withBool(void (GameManager::*op)(bool)) {
 const std::map<std::string, Call>& calls() {
     static const std::map<std::string, Call> table{
         {"GameManager.Revive", on(&GameManager::Revive)},
+        {"DressShopObj.OnGamePlay", on(&DressShopObj::OnGamePlay)},
         {"GameManager.Restart", on(&GameManager::Restart)},
         {"GameManager.FailRestart", on(&GameManager::FailRestart)},
         {"GameManager.Restart_Btn", on(&GameManager::Restart_Btn)},

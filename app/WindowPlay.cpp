@@ -515,7 +515,9 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
         if (recording) {
             world.system<AudioSystem>().setOutput(std::make_unique<window::SilentAudioOutput>());
         } else {
-            world.system<AudioSystem>().setOutput(window::openAudioOutput(world.log()));
+            std::string silent;
+            world.system<AudioSystem>().setOutput(window::openAudioOutput(world.log(), &silent));
+            if (!silent.empty()) err << "aisle play: " << silent << "\n";
             // A player closes the ad placeholders; a screenshot run or a bot has nobody to, so they close
             // themselves.
             world.system<AdNetworks>().setAutoClose(!parsed->has("bot"));
@@ -560,8 +562,7 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
         if (auto ad = ads.showing()) {
             window::drawAd(*renderer, *ad, drawable);
             auto press = pump.takeDivertedPress();
-            if (press.happened && ad->canClose() && window::adCloseRect(drawable).contains(press.position))
-                ads.closeShowing();
+            if (press.happened) window::pressAd(ads, drawable, press.position);
         } else if (ads.primary().bannerVisible() || ads.secondary().bannerVisible()) {
             window::drawBanner(*renderer, drawable);
         }
@@ -583,8 +584,15 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
         // the measured time of this frame to the next step.
         int target = world.system<RenderSystem>().quality().targetFrameRate;
         double budget = 1.0 / (target > 0 ? target : 60);
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
-        if (!recording && spent < budget) SDL_Delay(static_cast<uint32_t>((budget - spent) * 1000));
+        if (!recording) {
+            // Sleep most of what is left of the frame, then wait out the last moment, so the rate
+            // lands on the target rather than above it (the sleep only counts whole milliseconds).
+            uint64_t deadline = last + static_cast<uint64_t>(budget * static_cast<double>(frequency));
+            for (uint64_t t = SDL_GetPerformanceCounter(); t < deadline; t = SDL_GetPerformanceCounter()) {
+                double left = static_cast<double>(deadline - t) / static_cast<double>(frequency);
+                if (left > 0.002) SDL_Delay(static_cast<uint32_t>((left - 0.001) * 1000));
+            }
+        }
         uint64_t now = SDL_GetPerformanceCounter();
         double measured = static_cast<double>(now - last) / frequency;
         last = now;

@@ -21,13 +21,19 @@ std::string adStatusText(const ShowingAd& ad) {
         if (ad.format == AdFormat::Rewarded) return "Reward in " + std::to_string(seconds) + " s";
         return "Close in " + std::to_string(seconds) + " s";
     }
-    return ad.format == AdFormat::Rewarded ? "Reward earned - tap X to collect" : "Tap X to close";
+    return ad.format == AdFormat::Rewarded ? "Watched - tap X to collect" : "Tap X to close";
 }
 
 Rect bannerRect(Vec2 screen) {
     float scale = screen.x / 360.0f;
     float w = std::min(screen.x, 320 * scale), h = 50 * scale;
     return {(screen.x - w) / 2, 0, w, h};
+}
+
+bool pressAd(AdNetworks& ads, Vec2 screen, Vec2 press) {
+    auto ad = ads.showing();
+    if (!ad || !ad->canClose() || !adCloseRect(screen).contains(press)) return false;
+    return ads.closeShowing();
 }
 
 void drawAd(GlRenderer& renderer, const ShowingAd& ad, Vec2 screen) {
@@ -41,7 +47,7 @@ void drawAd(GlRenderer& renderer, const ShowingAd& ad, Vec2 screen) {
     renderer.beginOverlay(static_cast<int>(screen.x), static_cast<int>(screen.y));
     renderer.fillRect({0, 0, screen.x, screen.y}, kBackdrop[f]);
     Rect middle{screen.x * 0.1f, screen.y * 0.5f, screen.x * 0.8f, unit * 3};
-    renderer.drawText(middle, titles[f], unit * 1.8f, Color::white(), TextAnchor::MiddleCenter, true);
+    renderer.drawText(middle, titles[f], unit * 1.4f, Color::white(), TextAnchor::MiddleCenter, true);
     renderer.drawText({middle.x, middle.y - unit * 2.5f, middle.width, unit * 2}, ad.placement, unit * 0.8f,
                       {1, 1, 1, 0.7f}, TextAnchor::MiddleCenter, false);
     renderer.drawText({middle.x, middle.y - unit * 5, middle.width, unit * 2}, adStatusText(ad), unit,

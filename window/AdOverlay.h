@@ -19,6 +19,10 @@ std::string adStatusText(const engine::ShowingAd& ad);
 // The banner's strip, a standard 320x50 banner scaled to a 360-point-wide phone, centred at the bottom.
 engine::Rect bannerRect(engine::Vec2 screen);
 
+// A press while an ad shows: on the close control once the countdown is over, it closes the ad
+// (a rewarded one then grants its reward); anywhere else, or earlier, nothing happens. True when closed.
+bool pressAd(engine::AdNetworks& ads, engine::Vec2 screen, engine::Vec2 press);
+
 void drawAd(GlRenderer& renderer, const engine::ShowingAd& ad, engine::Vec2 screen);
 void drawBanner(GlRenderer& renderer, engine::Vec2 screen);
 

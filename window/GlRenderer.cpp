@@ -42,6 +42,7 @@ uniform vec4 uColor;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+uniform vec3 uEmission;
 uniform vec3 uEye;
 uniform int uFogMode;
 uniform vec3 uFogColor;
@@ -51,7 +52,7 @@ void main() {
     vec4 base = texture(uTexture, vUv) * uColor;
     vec3 n = normalize(vNormal);
     float lambert = max(dot(n, -uSunDirection), 0.0);
-    vec3 lit = base.rgb * (uAmbient + uSunColor * lambert);
+    vec3 lit = base.rgb * (uAmbient + uSunColor * lambert) + uEmission;
     float d = length(vWorld - uEye);
     float f = 1.0;
     if (uFogMode == 1) f = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
@@ -264,6 +265,7 @@ void GlRenderer::endFrame() {
 
 void GlRenderer::stepParticles(World& world, float seconds) {
     for (auto& [key, e] : emitters) e.seen = false;
+    emitterOrder.clear();
     seconds = std::max(0.0f, seconds);
     for (ParticleSystem* ps : world.findObjectsOfType<ParticleSystem>()) {
         auto [it, added] = emitters.try_emplace(ps);
@@ -271,9 +273,10 @@ void GlRenderer::stepParticles(World& world, float seconds) {
         if (added || e.system.get() != ps) {
             e = Emitter{};
             e.system = ps;
-            e.random = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ps) >> 4) | 1u;
+            e.random = (++emitterSerial * 2654435761u) | 1u;
         }
         e.seen = true;
+        emitterOrder.push_back(ps);
         for (auto& p : e.particles) {
             p.age += seconds;
             p.position += p.velocity * seconds;
@@ -324,7 +327,10 @@ void GlRenderer::drawParticles(const Camera& camera, const Mat4& viewProjection)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (auto& [key, e] : emitters) {
+    for (const ParticleSystem* key : emitterOrder) {
+        auto found = emitters.find(key);
+        if (found == emitters.end()) continue;
+        Emitter& e = found->second;
         ParticleSystem* ps = e.system.get();
         if (!ps || e.particles.empty() || !camera.seesLayer(ps->object().layer)) continue;
         Color tint = ps->startColor;
@@ -385,7 +391,7 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
     glUniform1i(uniform(litProgram, "uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
     int modelAt = uniform(litProgram, "uModel"), normalAt = uniform(litProgram, "uNormalMatrix");
-    int colorAt = uniform(litProgram, "uColor");
+    int colorAt = uniform(litProgram, "uColor"), emissionAt = uniform(litProgram, "uEmission");
 
     bool blending = false;
     for (const DrawItem& item : render.drawList(camera)) {
@@ -413,6 +419,10 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
         glUniformMatrix4fv(modelAt, 1, GL_FALSE, model.data());
         glUniformMatrix4fv(normalAt, 1, GL_FALSE, normalMatrix(model).data());
         glUniform4f(colorAt, c.r, c.g, c.b, c.a);
+        // Lanterns and the monster's eyes glow in their emission colour, whatever the light.
+        Color glow = material && material->hasProperty("_EmissionColor") ? material->getColor("_EmissionColor")
+                                                                         : Color{0, 0, 0, 0};
+        glUniform3f(emissionAt, glow.r * 0.5f, glow.g * 0.5f, glow.b * 0.5f);
         glBindTexture(GL_TEXTURE_2D, material ? texture(material->mainTexture.get()) : whiteTexture);
         const GpuMesh& g = mesh(*item.mesh);
         glBindVertexArray(g.vao);

@@ -84,6 +84,8 @@ private:
     std::map<std::string, GpuTexture> textures;
     int64_t frame = 0;
     std::map<const engine::ParticleSystem*, Emitter> emitters;
+    std::vector<const engine::ParticleSystem*> emitterOrder;  // hierarchy order, drawn in it
+    uint32_t emitterSerial = 0;                               // seeds each new emitter's random source
     TextRenderer text;
     Mat4 overlayProjection;
     int drawCalls = 0;

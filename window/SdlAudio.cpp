@@ -85,10 +85,12 @@ void SdlAudioOutput::resume(int sourceId) {
     mixer.resume(sourceId);
 }
 
-std::unique_ptr<engine::AudioOutput> openAudioOutput(engine::Log& log) {
+std::unique_ptr<engine::AudioOutput> openAudioOutput(engine::Log& log, std::string* whyOut) {
     std::string why;
     if (auto device = SdlAudioOutput::open(why)) return device;
-    log.warning("audio: " + why + "; playing silently");
+    why = "audio: " + why + "; playing silently";
+    log.warning(why);
+    if (whyOut) *whyOut = why;
     return std::make_unique<SilentAudioOutput>();
 }
 

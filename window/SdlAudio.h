@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Audio.h"
+#include "engine/Log.h"
 #include "window/AudioMixer.h"
 
 namespace window {
@@ -42,7 +43,7 @@ private:
     AudioMixer mixer;
 };
 
-// The device output, or the silent one with one line in the log explaining why.
-std::unique_ptr<engine::AudioOutput> openAudioOutput(engine::Log& log);
+// The device output, or the silent one with one line in the log explaining why (also put in `why`).
+std::unique_ptr<engine::AudioOutput> openAudioOutput(engine::Log& log, std::string* why = nullptr);
 
 }  // namespace window

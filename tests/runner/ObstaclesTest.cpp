@@ -253,6 +253,26 @@ TEST_F(ObstaclesTest, GlassFloorByFatness) {
     }
 }
 
+TEST_F(ObstaclesTest, GlassWithoutShardsSaysSoAndLetsHerCross) {
+    std::string errors;
+    world->log().addListener([&](const LogLine& l) {
+        if (l.level == LogLevel::Error) errors += l.text + "\n";
+    });
+    Object* o = world->createObject("BareGlass");
+    o->transform().setPosition({0, 0, 5});
+    auto* box = o->addComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = {3, 0.2f, 4};
+    o->addComponent<BreakableGlass>();
+    frames(1);
+    EXPECT_NE(errors.find("\"BareGlass\": no Prefeb"), std::string::npos) << errors;
+    setFat(1.0f);
+    run();
+    frames(2 * kPerSecond);
+    EXPECT_FALSE(runner->isFalling) << "nothing to break, nothing to fall through";
+    EXPECT_GT(position().z, 8.0f);
+}
+
 TEST_F(ObstaclesTest, GlassWallByFatness) {
     struct Case {
         float fat;

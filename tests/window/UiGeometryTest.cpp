@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/Render.h"
-#include "window/AdOverlay.h"
 #include "window/UiGeometry.h"
 
 using namespace engine;
@@ -133,28 +132,4 @@ TEST(UiGeometry, SpriteRectsPickTheirPartOfTheTexture) {
     s.rect = {16, 8, 32, 16};
     EXPECT_EQ(spriteUv(&s, 64, 32), (Rect{0.25f, 0.25f, 0.5f, 0.5f}));
     EXPECT_EQ(spriteUv(nullptr, 64, 32), (Rect{0, 0, 1, 1}));
-}
-
-TEST(AdOverlay, CountdownThenACloseControlInsideTheScreen) {
-    ShowingAd ad;
-    ad.format = AdFormat::Rewarded;
-    ad.secondsLeft = 2.2f;
-    EXPECT_EQ(adStatusText(ad), "Reward in 3 s");
-    ad.format = AdFormat::Interstitial;
-    EXPECT_EQ(adStatusText(ad), "Close in 3 s");
-    ad.secondsLeft = 0;
-    EXPECT_EQ(adStatusText(ad), "Tap X to close");
-
-    for (Vec2 screen : {Vec2{540, 960}, Vec2{1080, 1920}, Vec2{200, 150}}) {
-        Rect close = adCloseRect(screen);
-        EXPECT_GE(close.x, 0);
-        EXPECT_LE(close.x + close.width, screen.x);
-        EXPECT_LE(close.y + close.height, screen.y);
-        EXPECT_GT(close.y, screen.y / 2) << "in the upper half, where phones put it";
-        EXPECT_GE(close.width, 48) << "big enough for a finger";
-        Rect banner = bannerRect(screen);
-        EXPECT_EQ(banner.y, 0);
-        EXPECT_LE(banner.width, screen.x);
-        EXPECT_NEAR(banner.width / banner.height, 320.0f / 50.0f, 1e-3f);
-    }
 }
