@@ -75,4 +75,21 @@ std::string formatOptions(const std::vector<OptionSpec>& optionList) {
     return out;
 }
 
+std::optional<int> startCommand(const std::string& command, const std::vector<std::string>& args,
+                                const std::vector<OptionSpec>& optionList, const std::string& help, std::ostream& out,
+                                std::ostream& err, ParsedArgs& parsed) {
+    std::string error;
+    auto result = parseArgs(args, optionList, error);
+    if (!result) {
+        err << command << ": " << error << "\n" << help;
+        return 2;
+    }
+    if (result->has("help")) {
+        out << help;
+        return 0;
+    }
+    parsed = std::move(*result);
+    return std::nullopt;
+}
+
 }  // namespace app

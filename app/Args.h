@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,12 @@ std::optional<long long> parseInteger(const std::string& text);
 std::optional<double> parseNumber(const std::string& text);
 
 std::string formatOptions(const std::vector<OptionSpec>& optionList);
+
+// The common start of every command: parses its options into `parsed`, answers --help and reports a
+// bad option together with the command's usage. Returns the exit status when the command is already
+// done (0 after --help, 2 after a bad option), nullopt when it goes on.
+std::optional<int> startCommand(const std::string& command, const std::vector<std::string>& args,
+                                const std::vector<OptionSpec>& optionList, const std::string& help, std::ostream& out,
+                                std::ostream& err, ParsedArgs& parsed);
 
 }  // namespace app

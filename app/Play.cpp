@@ -217,52 +217,45 @@ std::string playHelp() {
 }
 
 int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ParsedArgs parsed;
+    if (auto done = startCommand("aisle play", args, playOptions(), playHelp(), out, err, parsed)) return *done;
     std::string error;
-    auto parsed = parseArgs(args, playOptions(), error);
-    if (!parsed) {
-        err << "aisle play: " << error << "\n" << playHelp();
+    if (!parsed.positional.empty()) {
+        err << "aisle play: unexpected argument \"" << parsed.positional.front() << "\"\n";
         return 2;
     }
-    if (parsed->has("help")) {
-        out << playHelp();
-        return 0;
-    }
-    if (!parsed->positional.empty()) {
-        err << "aisle play: unexpected argument \"" << parsed->positional.front() << "\"\n";
-        return 2;
-    }
-    auto levels = parseInteger(parsed->get("levels", "3"));
+    auto levels = parseInteger(parsed.get("levels", "3"));
     if (!levels || *levels < 1 || *levels > 10000) {
         err << "aisle play: --levels must be a whole number from 1 to 10000\n";
         return 2;
     }
-    auto seed = parseInteger(parsed->get("seed", "1"));
+    auto seed = parseInteger(parsed.get("seed", "1"));
     if (!seed || *seed < 0) {
         err << "aisle play: --seed must be a whole number, 0 or more\n";
         return 2;
     }
-    auto frame = parseNumber(parsed->get("frame", "0.0166666667"));
+    auto frame = parseNumber(parsed.get("frame", "0.0166666667"));
     if (!frame || *frame <= 0 || *frame > 0.25) {
         err << "aisle play: --frame must be a number of seconds above 0 and at most 0.25\n";
         return 2;
     }
-    std::string botName = parsed->get("bot", "greedy");
+    std::string botName = parsed.get("bot", "greedy");
     if (botName != "greedy" && botName != "idle") {
         err << "aisle play: --bot must be greedy or idle, not \"" << botName << "\"\n";
         return 2;
     }
-    if (!parsed->has("headless")) return runWindowPlayCommand(args, out, err);
+    if (!parsed.has("headless")) return runWindowPlayCommand(args, out, err);
 
     GameOptions options;
-    if (parsed->has("content")) {
-        options.contentRoot = parsed->get("content");
+    if (parsed.has("content")) {
+        options.contentRoot = parsed.get("content");
     } else if (auto found = findContentRoot(executableDir())) {
         options.contentRoot = *found;
     } else {
         err << "aisle play: no content directory found next to the executable; give --content DIR\n";
         return 2;
     }
-    options.dataDir = parsed->has("data") ? parsed->get("data") : defaultDataDir();
+    options.dataDir = parsed.has("data") ? parsed.get("data") : defaultDataDir();
     options.seed = static_cast<uint64_t>(*seed);
 
     auto game = Game::create(options, error);

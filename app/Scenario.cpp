@@ -1314,21 +1314,15 @@ std::string scenarioHelp() {
 }
 
 int runScenarioCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ParsedArgs parsed;
+    if (auto done = startCommand("aisle scenario", args, scenarioOptions(), scenarioHelp(), out, err, parsed))
+        return *done;
     std::string error;
-    auto parsed = parseArgs(args, scenarioOptions(), error);
-    if (!parsed) {
-        err << "aisle scenario: " << error << "\n" << scenarioHelp();
-        return 2;
-    }
-    if (parsed->has("help")) {
-        out << scenarioHelp();
-        return 0;
-    }
-    if (parsed->positional.size() != 1) {
+    if (parsed.positional.size() != 1) {
         err << "aisle scenario: expected one scenario file\n" << scenarioHelp();
         return 2;
     }
-    const std::string file = parsed->positional.front();
+    const std::string file = parsed.positional.front();
 
     Scenario scenario;
     try {
@@ -1339,8 +1333,8 @@ int runScenarioCommand(const std::vector<std::string>& args, std::ostream& out, 
     }
 
     std::string contentRoot;
-    if (parsed->has("content")) {
-        contentRoot = parsed->get("content");
+    if (parsed.has("content")) {
+        contentRoot = parsed.get("content");
     } else if (auto found = findContentRoot(executableDir())) {
         contentRoot = *found;
     } else {
@@ -1366,7 +1360,7 @@ int runScenarioCommand(const std::vector<std::string>& args, std::ostream& out, 
     }
 
     std::ofstream outFile;
-    std::string outPath = parsed->get("out");
+    std::string outPath = parsed.get("out");
     if (!outPath.empty()) {
         std::error_code ec;
         fs::path parent = fs::path(outPath).parent_path();

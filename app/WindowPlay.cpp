@@ -359,83 +359,76 @@ std::string windowPlayHelp() {
 }
 
 int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ParsedArgs parsed;
+    if (auto done = startCommand("aisle play", args, windowOptions(), windowPlayHelp(), out, err, parsed)) return *done;
     std::string error;
-    auto parsed = parseArgs(args, windowOptions(), error);
-    if (!parsed) {
-        err << "aisle play: " << error << "\n" << windowPlayHelp();
+    if (!parsed.positional.empty()) {
+        err << "aisle play: unexpected argument \"" << parsed.positional.front() << "\"\n";
         return 2;
     }
-    if (parsed->has("help")) {
-        out << windowPlayHelp();
-        return 0;
-    }
-    if (!parsed->positional.empty()) {
-        err << "aisle play: unexpected argument \"" << parsed->positional.front() << "\"\n";
-        return 2;
-    }
-    auto width = parseInteger(parsed->get("width", "540"));
-    auto height = parseInteger(parsed->get("height", "960"));
+    auto width = parseInteger(parsed.get("width", "540"));
+    auto height = parseInteger(parsed.get("height", "960"));
     if (!width || !height || *width < 64 || *height < 64 || *width > 8192 || *height > 8192) {
         err << "aisle play: --width and --height must be whole numbers of pixels from 64 to 8192\n";
         return 2;
     }
-    std::string screenshot = parsed->get("screenshot");
-    if (parsed->has("screenshot") && screenshot.empty()) {
+    std::string screenshot = parsed.get("screenshot");
+    if (parsed.has("screenshot") && screenshot.empty()) {
         err << "aisle play: --screenshot needs a file name\n";
         return 2;
     }
-    if (parsed->has("after") && screenshot.empty()) {
+    if (parsed.has("after") && screenshot.empty()) {
         err << "aisle play: --after only goes with --screenshot\n";
         return 2;
     }
-    std::string botName = parsed->get("bot");
-    if (parsed->has("bot") && botName != "greedy") {
+    std::string botName = parsed.get("bot");
+    if (parsed.has("bot") && botName != "greedy") {
         err << "aisle play: --bot in a window must be greedy, not \"" << botName << "\"\n";
         return 2;
     }
-    if (parsed->has("bot") && parsed->has("script")) {
+    if (parsed.has("bot") && parsed.has("script")) {
         err << "aisle play: --bot and --script both want to play; give one\n";
         return 2;
     }
-    auto after = parseNumber(parsed->get("after", "5"));
+    auto after = parseNumber(parsed.get("after", "5"));
     if (!after || *after < 0 || *after > 3600) {
         err << "aisle play: --after must be a number of seconds from 0 to 3600\n";
         return 2;
     }
     std::optional<WindowScript> script;
-    if (parsed->has("script")) {
+    if (parsed.has("script")) {
         bool ok = false;
-        std::string text = readFile(parsed->get("script"), ok);
+        std::string text = readFile(parsed.get("script"), ok);
         if (!ok) {
-            err << "aisle play: cannot read the script \"" << parsed->get("script") << "\"\n";
+            err << "aisle play: cannot read the script \"" << parsed.get("script") << "\"\n";
             return 2;
         }
         script = WindowScript::parse(text, error);
         if (!script) {
-            err << "aisle play: script \"" << parsed->get("script") << "\": " << error << "\n";
+            err << "aisle play: script \"" << parsed.get("script") << "\": " << error << "\n";
             return 2;
         }
     }
     GameOptions options;
-    if (parsed->has("content")) {
-        options.contentRoot = parsed->get("content");
+    if (parsed.has("content")) {
+        options.contentRoot = parsed.get("content");
     } else if (auto found = findContentRoot(executableDir())) {
         options.contentRoot = *found;
     } else {
         err << "aisle play: no content directory found next to the executable; give --content DIR\n";
         return 2;
     }
-    options.dataDir = parsed->has("data") ? parsed->get("data") : defaultDataDir();
+    options.dataDir = parsed.has("data") ? parsed.get("data") : defaultDataDir();
     options.seed = script ? script->seed : 1;
-    if (parsed->has("seed")) {
-        auto seed = parseInteger(parsed->get("seed"));
+    if (parsed.has("seed")) {
+        auto seed = parseInteger(parsed.get("seed"));
         if (!seed || *seed < 0) {
             err << "aisle play: --seed must be a whole number, 0 or more\n";
             return 2;
         }
         options.seed = static_cast<uint64_t>(*seed);
     }
-    options.startScene = (script && script->start == "gameplay") || parsed->has("bot") ? "GamePlay" : "";
+    options.startScene = (script && script->start == "gameplay") || parsed.has("bot") ? "GamePlay" : "";
 
     if (!displayAvailable()) {
         err << "aisle play: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
@@ -463,8 +456,8 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // Without a size asked for, a window that would not fit the screen shrinks, keeping its shape.
     SDL_Rect usable{};
-    if (!parsed->has("width") && !parsed->has("height") && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-        usable.h > 0 && *height > usable.h - 40) {
+    if (!parsed.has("width") && !parsed.has("height") && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
+        *height > usable.h - 40) {
         double k = std::max(0.2, static_cast<double>(usable.h - 40) / static_cast<double>(*height));
         *width = static_cast<long long>(*width * k);
         *height = static_cast<long long>(*height * k);
@@ -520,7 +513,7 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
             if (!silent.empty()) err << "aisle play: " << silent << "\n";
             // A player closes the ad placeholders; a screenshot run or a bot has nobody to, so they close
             // themselves.
-            world.system<AdNetworks>().setAutoClose(!parsed->has("bot"));
+            world.system<AdNetworks>().setAutoClose(!parsed.has("bot"));
         }
     };
 
@@ -532,7 +525,7 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
     World& world = game->world();
     window::InputPump pump(world.system<Input>());
     std::unique_ptr<BotDriver> botDriver;
-    if (parsed->has("bot")) botDriver = std::make_unique<BotDriver>(world);
+    if (parsed.has("bot")) botDriver = std::make_unique<BotDriver>(world);
 
     double fixedFrame = script ? script->frame : 1.0 / 60;
     double frameSeconds = fixedFrame;
