@@ -26,4 +26,11 @@ std::optional<std::string> findContentRoot(const std::string& fromDir) {
     return std::nullopt;
 }
 
+std::optional<std::string> contentRootOption(const ParsedArgs& parsed, const std::string& command, std::ostream& err) {
+    if (parsed.has("content")) return parsed.get("content");
+    if (auto found = findContentRoot(executableDir())) return found;
+    err << command << ": no content directory found next to the executable; give --content DIR\n";
+    return std::nullopt;
+}
+
 }  // namespace app

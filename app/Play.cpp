@@ -247,14 +247,9 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (!parsed.has("headless")) return runWindowPlayCommand(args, out, err);
 
     GameOptions options;
-    if (parsed.has("content")) {
-        options.contentRoot = parsed.get("content");
-    } else if (auto found = findContentRoot(executableDir())) {
-        options.contentRoot = *found;
-    } else {
-        err << "aisle play: no content directory found next to the executable; give --content DIR\n";
-        return 2;
-    }
+    auto contentRoot = contentRootOption(parsed, "aisle play", err);
+    if (!contentRoot) return 2;
+    options.contentRoot = *contentRoot;
     options.dataDir = parsed.has("data") ? parsed.get("data") : defaultDataDir();
     options.seed = static_cast<uint64_t>(*seed);
 

@@ -1332,15 +1332,8 @@ int runScenarioCommand(const std::vector<std::string>& args, std::ostream& out, 
         return 2;
     }
 
-    std::string contentRoot;
-    if (parsed.has("content")) {
-        contentRoot = parsed.get("content");
-    } else if (auto found = findContentRoot(executableDir())) {
-        contentRoot = *found;
-    } else {
-        err << "aisle scenario: no content directory found next to the executable; give --content DIR\n";
-        return 2;
-    }
+    auto contentRoot = contentRootOption(parsed, "aisle scenario", err);
+    if (!contentRoot) return 2;
 
     std::optional<TempDir> temp;
     std::string dataDir;
@@ -1372,7 +1365,7 @@ int runScenarioCommand(const std::vector<std::string>& args, std::ostream& out, 
         }
     }
     Transcript transcript(outPath.empty() ? out : outFile);
-    Runner runner(std::move(scenario), contentRoot, dataDir, transcript);
+    Runner runner(std::move(scenario), *contentRoot, dataDir, transcript);
     auto status = runner.run(error);
     if (!status) {
         err << "aisle scenario: " << file << ": the game cannot be launched: " << error << "\n";

@@ -410,14 +410,9 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
         }
     }
     GameOptions options;
-    if (parsed.has("content")) {
-        options.contentRoot = parsed.get("content");
-    } else if (auto found = findContentRoot(executableDir())) {
-        options.contentRoot = *found;
-    } else {
-        err << "aisle play: no content directory found next to the executable; give --content DIR\n";
-        return 2;
-    }
+    auto contentRoot = contentRootOption(parsed, "aisle play", err);
+    if (!contentRoot) return 2;
+    options.contentRoot = *contentRoot;
     options.dataDir = parsed.has("data") ? parsed.get("data") : defaultDataDir();
     options.seed = script ? script->seed : 1;
     if (parsed.has("seed")) {
