@@ -136,7 +136,10 @@ Vec3 Camera::screenToWorldPoint(const Vec3& screen, Vec2 screenSize) const {
     return fromViewport({screen.x / screenSize.x, screen.y / screenSize.y, screen.z}, aspect(screenSize));
 }
 
-void Camera::reflect(Reflector& r) {
+namespace {
+
+// A real camera and a virtual camera's lens check their projection the same way.
+void reflectLens(Reflector& r, float& fieldOfView, float& nearClipPlane, float& farClipPlane) {
     reflectChecked(
         r, "FieldOfView", fieldOfView, [](float v) { return v > 0 && v < 180; }, "must be between 0 and 180");
     reflectChecked(
@@ -145,6 +148,12 @@ void Camera::reflect(Reflector& r) {
     reflectChecked(
         r, "FarClipPlane", farClipPlane, [nearPlane](float v) { return v > nearPlane && finite(v); },
         "must be beyond NearClipPlane");
+}
+
+}  // namespace
+
+void Camera::reflect(Reflector& r) {
+    reflectLens(r, fieldOfView, nearClipPlane, farClipPlane);
     r.field("Orthographic", orthographic);
     reflectChecked(
         r, "OrthographicSize", orthographicSize, [](float v) { return v > 0 && finite(v); }, "must be above 0");
@@ -157,16 +166,7 @@ void Camera::reflect(Reflector& r) {
 
 // ---- VirtualCamera ----
 
-void LensSettings::reflect(Reflector& r) {
-    reflectChecked(
-        r, "FieldOfView", fieldOfView, [](float v) { return v > 0 && v < 180; }, "must be between 0 and 180");
-    reflectChecked(
-        r, "NearClipPlane", nearClipPlane, [](float v) { return v > 0 && finite(v); }, "must be above 0");
-    float nearPlane = nearClipPlane;
-    reflectChecked(
-        r, "FarClipPlane", farClipPlane, [nearPlane](float v) { return v > nearPlane && finite(v); },
-        "must be beyond NearClipPlane");
-}
+void LensSettings::reflect(Reflector& r) { reflectLens(r, fieldOfView, nearClipPlane, farClipPlane); }
 
 Vec3 VirtualCamera::desiredPosition() const {
     if (Transform* f = follow.get()) return f->position() + followOffset;
