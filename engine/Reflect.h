@@ -58,6 +58,12 @@ public:
 
     // A problem with the value of the field currently being read.
     virtual void error(const std::string& reason) = 0;
+    // A problem with the value of a field checked after it was read, named as if it were being read.
+    void fieldError(const std::string& field, const std::string& reason) {
+        fieldPath.push_back(field);
+        error(reason);
+        fieldPath.pop_back();
+    }
 
     // The name path of the field being visited, "Dresses[2].material", for messages.
     std::vector<std::string> fieldPath;

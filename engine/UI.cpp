@@ -128,12 +128,6 @@ Color tinted(Color c, Color tint, float alpha) {
     return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * alpha};
 }
 
-void fieldError(Reflector& r, const char* field, const std::string& reason) {
-    r.context().fieldPath.emplace_back(field);
-    r.context().error(reason);
-    r.context().fieldPath.pop_back();
-}
-
 }  // namespace
 
 Rect RectTransform::rect() const { return placementOf(object(), world().system<UISystem>()).onScreen(); }
@@ -194,11 +188,11 @@ void CanvasScaler::reflect(Reflector& r) {
     r.field("matchWidthOrHeight", matchWidthOrHeight);
     if (r.currentMode() != Reflector::Mode::Read) return;
     if (!(scaleFactor > 0)) {
-        fieldError(r, "scaleFactor", "must be greater than 0; 1 is used");
+        r.context().fieldError("scaleFactor", "must be greater than 0; 1 is used");
         scaleFactor = 1.0f;
     }
     if (!(referenceResolution.x > 0 && referenceResolution.y > 0)) {
-        fieldError(r, "referenceResolution", "both sides must be greater than 0; 1080x1920 is used");
+        r.context().fieldError("referenceResolution", "both sides must be greater than 0; 1080x1920 is used");
         referenceResolution = {1080, 1920};
     }
 }
@@ -283,13 +277,13 @@ void UIImage::reflect(Reflector& r) {
     r.field("preserveAspect", preserveAspect);
     if (r.currentMode() != Reflector::Mode::Read) return;
     if (!(fill >= 0 && fill <= 1)) {
-        fieldError(r, "fillAmount", "must lie in 0..1, got " + std::to_string(fill) + "; clamped");
+        r.context().fieldError("fillAmount", "must lie in 0..1, got " + std::to_string(fill) + "; clamped");
         setFillAmount(fill);
     }
     if (fillOrigin < 0 || fillOrigin >= fillOriginCount(fillMethod)) {
-        fieldError(r, "fillOrigin",
-                   "must lie in 0.." + std::to_string(fillOriginCount(fillMethod) - 1) + " for " +
-                       enumName(fillMethod) + ", got " + std::to_string(fillOrigin) + "; 0 is used");
+        r.context().fieldError("fillOrigin", "must lie in 0.." + std::to_string(fillOriginCount(fillMethod) - 1) +
+                                                 " for " + enumName(fillMethod) + ", got " +
+                                                 std::to_string(fillOrigin) + "; 0 is used");
         fillOrigin = 0;
     }
 }
@@ -301,7 +295,7 @@ void Text::reflect(Reflector& r) {
     r.field("alignment", alignment);
     r.field("bold", bold);
     if (r.currentMode() == Reflector::Mode::Read && fontSize < 1) {
-        fieldError(r, "fontSize", "must be at least 1, got " + std::to_string(fontSize) + "; 14 is used");
+        r.context().fieldError("fontSize", "must be at least 1, got " + std::to_string(fontSize) + "; 14 is used");
         fontSize = 14;
     }
 }

@@ -14,17 +14,6 @@
 
 using namespace engine;
 
-namespace {
-
-// Names a designer value that cannot work, with what is used instead.
-void fieldError(Reflector& r, const char* field, const std::string& reason) {
-    r.context().fieldPath.emplace_back(field);
-    r.context().error(reason);
-    r.context().fieldPath.pop_back();
-}
-
-}  // namespace
-
 void CoinsGenerator::reflect(Reflector& r) {
     r.field("startingPosition", startingPosition);
     r.field("endingPosition", endingPosition);
@@ -38,11 +27,11 @@ void CoinsGenerator::reflect(Reflector& r) {
     if (r.currentMode() != Reflector::Mode::Read) return;
     for (auto [name, value] : {std::pair<const char*, float*>{"delay", &delay}, {"waitInGenerate", &waitInGenerate}})
         if (!(*value >= 0)) {
-            fieldError(r, name, "must be 0 or more; 0 is used");
+            r.context().fieldError(name, "must be 0 or more; 0 is used");
             *value = 0;
         }
     if (totalNumOfCoins < 0) {
-        fieldError(r, "totalNumOfCoins", "must be 0 or more; 0 is used");
+        r.context().fieldError("totalNumOfCoins", "must be 0 or more; 0 is used");
         totalNumOfCoins = 0;
     }
 }

@@ -12,13 +12,6 @@ using namespace engine;
 
 namespace {
 
-// Names a designer value that cannot work, with what is used instead.
-void fieldError(Reflector& r, const char* field, const std::string& reason) {
-    r.context().fieldPath.emplace_back(field);
-    r.context().error(reason);
-    r.context().fieldPath.pop_back();
-}
-
 // Pixels per canvas unit of the root canvas above the element.
 float pixelsPerUnit(const Object& o) {
     float s = 1.0f;
@@ -35,7 +28,7 @@ void MoveCoins::reflect(Reflector& r) {
     r.field("Delay", Delay);
     r.field("startMove", startMove);
     if (r.currentMode() == Reflector::Mode::Read && !(speed > 0)) {
-        fieldError(r, "speed", "must be greater than 0; 10 is used");
+        r.context().fieldError("speed", "must be greater than 0; 10 is used");
         speed = 10;
     }
 }
