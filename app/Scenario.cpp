@@ -868,7 +868,7 @@ private:
 
     OrderedJson adsDump() {
         AdsManager* ads = AdsManager::Instance.get();
-        return ads ? OrderedJson::parse(ads->State().dump()) : OrderedJson();
+        return ads ? OrderedJson::parse(ads->state().dump()) : OrderedJson();
     }
 
     // An ad request as game code makes it: interstitials through the interval gate; a rewarded

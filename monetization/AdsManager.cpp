@@ -107,7 +107,7 @@ void AdsManager::awake() {
     // Coming back from the background: resumed first, then focus regained.
     focusListener = world().system<Platform>().onApplicationPause(
         [this](bool paused) {
-            if (!paused) OnAppForeground();
+            if (!paused) onAppForeground();
         },
         this);
 }
@@ -274,7 +274,7 @@ void AdsManager::DestroyBanner() {
     event("banner", {{"destroyed", true}});
 }
 
-void AdsManager::HideBanners() {
+void AdsManager::hideBanners() {
     networks().primary().hideBanner();
     networks().secondary().hideBanner();
     if (!bannerShownBy.empty()) reportBanner(false);
@@ -296,7 +296,7 @@ void AdsManager::SetAppOpenAutoShow(bool value) {
     if (value && !appOpenShowing && networks().secondary().isReady(AdFormat::AppOpen)) showAppOpen();
 }
 
-void AdsManager::OnAppForeground() {
+void AdsManager::onAppForeground() {
     if (appOpenShowing) return;
     Json line = {{"shown", false}};
     if (AdConstants::AdsRemoved())
@@ -322,7 +322,7 @@ bool AdsManager::showAppOpen() {
     AppOpenTimer = static_cast<float>(GameClock()) + static_cast<float>(NextAppOpenDelay);
     appOpenShowing = secondary.show(AdFormat::AppOpen, "AppOpen");
     event("app_open", {{"shown", appOpenShowing}, {"network", secondary.name()}});
-    if (appOpenShowing) HideBanners();
+    if (appOpenShowing) hideBanners();
     return appOpenShowing;
 }
 
@@ -410,7 +410,7 @@ void AdsManager::ReportDeviceInfo() {
     }
 }
 
-Json AdsManager::State() {
+Json AdsManager::state() {
     Json showing = nullptr;
     if (auto ad = networks().showing())
         showing = {{"network", ad->network},

@@ -61,22 +61,22 @@ public:
     void SetAppOpenAutoShow(bool value);
     void VisitPrivacyPolicy();
     // While an app-open ad or the no-internet notice covers the screen, banners step aside.
-    void HideBanners();
+    void hideBanners();
     void RestoreBanners();
 
     // After the privacy policy is accepted: analytics, remote settings, consent, then the ad
     // networks (the primary only where the memory rule of the settings allows it), and last the
     // one-time device report.
     void Initialize_AdNetworks();
-    bool Initialized() const { return initialized; }
+    bool isInitialized() const { return initialized; }
     void ReportDeviceInfo();
 
     // The application came back to the foreground.
-    void OnAppForeground();
+    void onAppForeground();
     double GameClock() const;
     // The facade at a glance, for dumps and a front end: timers, gates, the pending reward, the
     // remote settings and the ad on screen.
-    engine::Json State();
+    engine::Json state();
 
 private:
     engine::AdNetworks& networks();

@@ -78,5 +78,5 @@ void InternetPanelManager::OnStatus(bool reachable) {
         return;
     }
     notice = panel;
-    if (AdsManager* ads = AdsManager::Instance.get()) ads->HideBanners();
+    if (AdsManager* ads = AdsManager::Instance.get()) ads->hideBanners();
 }

@@ -131,7 +131,7 @@ TEST_F(SplashTest, LaterLaunchesSkipThePanelAndAllowAppOpenAdsUntilTheRunStarts)
     EXPECT_FALSE(AdsManager::Instance->AppOpenAutoShow);
     run(0.1);
     EXPECT_TRUE(AdsManager::Instance->AppOpenAutoShow);
-    EXPECT_TRUE(AdsManager::Instance->Initialized()) << "the ad networks start once the policy stands";
+    EXPECT_TRUE(AdsManager::Instance->isInitialized()) << "the ad networks start once the policy stands";
     run(8.1);
     ASSERT_EQ(scene(), "GamePlay");
     EXPECT_EQ(GameData::Vibration(), 0);

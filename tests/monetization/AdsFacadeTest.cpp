@@ -221,7 +221,7 @@ TEST_F(AdsFacadeTest, BannerPrefersThePrimaryOnceItsBannerHasLoaded) {
 
     // An app-open ad hides it for its duration.
     seconds(6);
-    ads->OnAppForeground();
+    ads->onAppForeground();
     ASSERT_TRUE(showing());
     EXPECT_FALSE(secondary().bannerVisible());
     seconds(4);
@@ -269,13 +269,13 @@ TEST_F(AdsFacadeTest, AppOpenNeedsTheClockPastItsTimerAndNoFamilyOrRemovedAds) {
     // Within NextAppOpenDelay of a shown ad, and right after visiting the privacy link: none.
     build(8192);
     seconds(1);
-    ads->OnAppForeground();
+    ads->onAppForeground();
     seconds(4);
-    ads->OnAppForeground();
+    ads->onAppForeground();
     EXPECT_FALSE(showing()) << "4 s after the last one";
     seconds(2);
     ads->VisitPrivacyPolicy();
-    ads->OnAppForeground();
+    ads->onAppForeground();
     EXPECT_FALSE(showing()) << "back from the browser";
 }
 
