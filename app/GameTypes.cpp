@@ -33,25 +33,31 @@
 #include "monetization/NoInternetPanel.h"
 #include "monetization/RewardVideoAdCaller_CB.h"
 #include "monetization/ShowAds.h"
+#include "runner/AdjustCamView.h"
 #include "runner/AutoRotate.h"
 #include "runner/BarOnHead.h"
 #include "runner/BreakableGlass.h"
 #include "runner/BreakableGlass_Anim.h"
+#include "runner/CamBreakAnim.h"
+#include "runner/CamDressAnim.h"
 #include "runner/CamStepBack.h"
 #include "runner/ChangeRampWidth.h"
 #include "runner/DestiCheck.h"
 #include "runner/DiamondCatch.h"
 #include "runner/ExtraPath.h"
 #include "runner/FixedTouchField.h"
+#include "runner/GoingCamFarView.h"
 #include "runner/HintShow.h"
 #include "runner/HurdlePlayer.h"
 #include "runner/KeyBarHandler.h"
+#include "runner/LookAtChar.h"
 #include "runner/MonsterFightObj.h"
 #include "runner/Pickable.h"
 #include "runner/PickableItems.h"
 #include "runner/PlayerMovement.h"
 #include "runner/ProgressBarHandler.h"
 #include "runner/ReplaceRamp.h"
+#include "runner/SmoothPos.h"
 #include "runner/SquadController.h"
 
 using namespace engine;
@@ -71,6 +77,12 @@ void registerGameTypes(TypeRegistry& types) {
     types.add<PlayerMovement>("PlayerMovement");
     types.add<SquadController>("SquadController");
     types.add<CamStepBack>("CamStepBack");
+    types.add<AdjustCamView>("AdjustCamView");
+    types.add<GoingCamFarView>("GoingCamFarView");
+    types.add<SmoothPos>("SmoothPos");
+    types.add<CamBreakAnim>("CamBreakAnim");
+    types.add<CamDressAnim>("CamDressAnim");
+    types.add<LookAtChar>("LookAtChar");
     types.add<UpdateDress>("UpdateDress");
     types.add<DressShopObj>("DressShopObj");
     types.add<UpdateReDress>("UpdateReDress");
@@ -169,6 +181,8 @@ const std::map<std::string, Call>& calls() {
         {"RewardVideoAdCaller_CB.CallRewardedVideo", on(&RewardVideoAdCaller_CB::CallRewardedVideo)},
         {"AdsManager.VisitPrivacyPolicy", on(&AdsManager::VisitPrivacyPolicy)},
         {"NoInternetPanel.Retry", on(&NoInternetPanel::Retry)},
+        {"CamBreakAnim.glassReset", on(&CamBreakAnim::glassReset)},
+        {"CamBreakAnim.GlassBreak", on(&CamBreakAnim::GlassBreak)},
         {"GameManager.EndingByChoice",
          [](Component& source, const std::string& arg) {
              GameManager* gm = nearest<GameManager>(source);
