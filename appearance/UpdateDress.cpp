@@ -1,7 +1,6 @@
 #include "appearance/UpdateDress.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -74,12 +73,6 @@ const T& savedEntry(const std::vector<T>& list, int i, const char* what, int sav
 
 Material* savedVariant(const std::vector<Ref<Material>>& mats, int k, const char* what) {
     return savedEntry(mats, k, what, k).get();
-}
-
-std::string fatText(float level) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(level));
-    return buffer;
 }
 
 }  // namespace
@@ -320,7 +313,7 @@ void UpdateDress::Update_Fat(float value) {
     PlayerMovement* p = runner();
     if (!p) return;
     p->FatLevel = std::clamp(p->FatLevel + value, 0.0f, 1.0f);
-    world().log().debug("FatLevel_" + fatText(p->FatLevel));
+    p->logFatLevel();
     FatRoutine.stop();
     if (!Splash::LowEnd)
         if (ParticleManager* particles = ParticleManager::Instance.get())

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "appearance/UpdateDress.h"
@@ -266,3 +267,10 @@ void PlayerMovement::ResetAgain() {
 void PlayerMovement::flipPlayer(float) {}
 
 void PlayerMovement::MagnetDetect(bool, Object*) { GameData::Store().setInt("FreeMagnert", 1); }
+
+// Gates and walls both report her weight the moment it matters, in the shortest form ("FatLevel_0.5").
+void PlayerMovement::logFatLevel() {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(FatLevel));
+    world().log().debug(std::string("FatLevel_") + buffer);
+}

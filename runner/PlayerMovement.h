@@ -51,6 +51,7 @@ public:
     void OnStartMoving();
     void Movemnt();
     void ClampAngle();
+    void logFatLevel();
     engine::Routine ChangePathArea(bool reset = true, float min = 0, float max = 0);
 
     // Stumbles over a hurdle or a hurdle player; she gets up by herself.

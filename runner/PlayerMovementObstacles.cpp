@@ -1,6 +1,5 @@
 // The bride's scripted sequences on the track's obstacles: falling through a glass floor that broke
 // under her, bouncing back from a wall she could not pass, and jumping over a wall when slim enough.
-#include <cstdio>
 #include <string>
 
 #include "device/SoundManager.h"
@@ -44,12 +43,6 @@ void playSound(SoundType type) {
     if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayOnShot(type, 1);
 }
 
-std::string fatText(float level) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(level));
-    return buffer;
-}
-
 }  // namespace
 
 Routine PlayerMovement::GlassFall() {
@@ -89,7 +82,7 @@ Routine PlayerMovement::GlassWall(std::string reason) {
 }
 
 Routine PlayerMovement::WallToJump() {
-    world().log().debug("FatLevel_" + fatText(FatLevel));
+    logFatLevel();
     if (FatLevel >= 0.5f) {
         startRoutine(GlassWall("LOSE FAT TO JUMP OVER WALL"));
         co_return;
