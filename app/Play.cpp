@@ -104,12 +104,7 @@ struct Session {
     GameManager* gm() { return GameManager::instane.get(); }
     bool shown(const Ref<Object>& o) { return o && o->activeInHierarchy(); }
     // Clicks the shown button wired to `call`, as a tap on it would.
-    bool click(const std::string& call) {
-        for (auto* b : world().findObjectsOfType<Button>())
-            for (auto& c : b->onClickCalls)
-                if (c == call && world().system<UISystem>().clickButton(*b)) return true;
-        return false;
-    }
+    bool click(const std::string& call) { return world().system<UISystem>().clickButtonWiredTo(call); }
     // Steps until a scene load after the `loadsBefore`-th has prepared a new level controller.
     bool untilNewLevel(int loadsBefore, double seconds) {
         return until([this, loadsBefore] { return scenesLoaded > loadsBefore && gm(); }, seconds);

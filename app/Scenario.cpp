@@ -1077,17 +1077,8 @@ private:
     }
 
     void click(const std::string& call) {
-        bool plain = call.find('(') == std::string::npos;
-        auto wires = [&](const std::string& c) { return c == call || (plain && c.substr(0, c.find('(')) == call); };
-        auto& ui = world().system<UISystem>();
-        std::string refusals;
-        for (Button* b : world().findObjectsOfType<Button>()) {
-            if (!std::any_of(b->onClickCalls.begin(), b->onClickCalls.end(), wires)) continue;
-            std::string why;
-            if (ui.clickButton(*b, &why)) return;
-            refusals += (refusals.empty() ? "" : "; ") + b->object().path() + ": " + why;
-        }
-        failedLine("click", call, refusals.empty() ? "no shown button wires " + call : refusals);
+        std::string why;
+        if (!world().system<UISystem>().clickButtonWiredTo(call, &why)) failedLine("click", call, why);
     }
 
     // The operation as content wiring would run it, from the level controller (or the scene's first

@@ -118,12 +118,7 @@ public:
     }
 
 private:
-    bool click(const std::string& call) {
-        for (auto* b : world.findObjectsOfType<Button>())
-            for (auto& c : b->onClickCalls)
-                if (c == call && world.system<UISystem>().clickButton(*b)) return true;
-        return false;
-    }
+    bool click(const std::string& call) { return world.system<UISystem>().clickButtonWiredTo(call); }
     // The plain payout after a win; one revive per level through its video; else try again.
     bool leaveResult() {
         if (click("CompletePanel.NoThanksClick") || click("GameManager.Next")) {
@@ -336,11 +331,8 @@ void WindowScript::beforeFrame(World& world, double frameSeconds) {
             std::string why;
             if (!ui.clickButton(s.text, &why)) world.log().warning("script: button \"" + s.text + "\": " + why);
         } else if (s.kind == "click") {
-            bool clicked = false;
-            for (auto* b : world.findObjectsOfType<Button>())
-                for (auto& c : b->onClickCalls)
-                    if (!clicked && c == s.text) clicked = ui.clickButton(*b);
-            if (!clicked) world.log().warning("script: no shown button runs \"" + s.text + "\"");
+            std::string why;
+            if (!ui.clickButtonWiredTo(s.text, &why)) world.log().warning("script: click \"" + s.text + "\": " + why);
         } else {
             world.log().warning("script: step " + std::to_string(next + 1) + " (" + s.kind +
                                 ") does not fit the pointer's state");

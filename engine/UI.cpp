@@ -571,6 +571,20 @@ bool UISystem::clickButton(const std::string& path, std::string* whyNot) {
     return false;
 }
 
+bool UISystem::clickButtonWiredTo(const std::string& call, std::string* whyNot) {
+    bool plain = call.find('(') == std::string::npos;
+    auto wires = [&](const std::string& c) { return c == call || (plain && c.substr(0, c.find('(')) == call); };
+    std::string refusals;
+    for (Button* b : world.findObjectsOfType<Button>()) {
+        if (!std::any_of(b->onClickCalls.begin(), b->onClickCalls.end(), wires)) continue;
+        std::string why;
+        if (clickButton(*b, &why)) return true;
+        refusals += (refusals.empty() ? "" : "; ") + b->object().path() + ": " + why;
+    }
+    if (whyNot) *whyNot = refusals.empty() ? "no shown button wires " + call : refusals;
+    return false;
+}
+
 void UISystem::runNamedCall(Component& source, const std::string& call) {
     std::string where = source.object().path() + " (" + source.typeName() + ")";
     if (!callHandler) {

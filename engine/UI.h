@@ -376,6 +376,10 @@ public:
     bool clickButton(Selectable& control, std::string* whyNot = nullptr);
     // The control on the object at this path ("Canvas/Panel/Skip", active scene then persistent).
     bool clickButton(const std::string& path, std::string* whyNot = nullptr);
+    // The first shown button whose click runs `call` ("GameManager.Skip"; a name without arguments
+    // also matches the call with any, "GameManager.EndingByChoice" for "GameManager.EndingByChoice(2)").
+    // Refused, naming each wired button's reason or that none is wired, when none could be clicked.
+    bool clickButtonWiredTo(const std::string& call, std::string* whyNot = nullptr);
 
     // Resolves calls named in content ("GameManager.Skip"); returns false for a call it does not know.
     using CallHandler = std::function<bool(Component& source, const std::string& call)>;
