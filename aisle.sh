@@ -4,10 +4,11 @@
 #   ./aisle.sh test                       install what is missing, build with sanitizers, run every test
 #   ./aisle.sh build                      release build only (build/release)
 #   ./aisle.sh deps                       install the Debian packages the project needs
+# AISLE_JOBS sets how many compile and test jobs run at once (default: every core).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$top"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${AISLE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev libsqlite3-dev clang-format
@@ -32,7 +33,10 @@ deps() {
 
 configure_and_build() {  # dir, extra cmake options...
     local dir="$1"; shift
-    cmake -S . -B "$dir" "$@" >/dev/null
+    # ccache, where installed, only shortens rebuilds; the build is the same without it.
+    local launcher=()
+    command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$dir" "${launcher[@]}" "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
 }
 
