@@ -48,6 +48,33 @@ format_check() {
     clang-format --dry-run --Werror $files
 }
 
+# Which folders each folder's sources may include (docs/layout.md); tests/ and bench/ may include all.
+layer_check() {
+    declare -A allowed=(
+        [engine]="engine" [shared]="engine shared"
+        [device]="engine shared device" [monetization]="engine shared monetization"
+        [flow]="engine shared device monetization flow"
+        [appearance]="engine shared device monetization flow appearance"
+        [endings]="engine shared device monetization flow endings"
+        [meta]="engine shared device monetization flow meta"
+        [runner]="engine shared device monetization flow appearance endings runner"
+        [session]="engine shared device monetization flow appearance endings meta runner session"
+        [window]="engine window"
+        [app]="engine shared device monetization flow appearance endings meta runner session window app")
+    local bad=0 dir file inc
+    for dir in "${!allowed[@]}"; do
+        [ -d "$dir" ] || continue
+        while IFS=: read -r file inc; do
+            inc="${inc#*\"}"; inc="${inc%%/*}"
+            if [[ " ${allowed[$dir]} " != *" $inc "* ]]; then
+                echo "aisle.sh: $file includes from $inc/, which $dir/ may not depend on (docs/layout.md)" >&2
+                bad=1
+            fi
+        done < <(grep -HoE '^#include "[a-z]+/' "$dir"/*.h "$dir"/*.cpp 2>/dev/null)
+    done
+    return $bad
+}
+
 cmd="${1:-help}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -69,6 +96,7 @@ case "$cmd" in
     test)
         deps
         format_check
+        layer_check
         configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DAISLE_SANITIZE=ON -DAISLE_WERROR=ON
         export ASAN_OPTIONS="abort_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -133,7 +133,7 @@ void Bot::release() {
 
 float Bot::chooseTarget(float runnerX, float runnerZ) const {
     GameManager* gm = GameManager::instane.get();
-    PlayerMovement* runner = gm ? gm->Player.get() : nullptr;
+    PlayerMovement* runner = PlayerMovement::of(gm);
     float fat = runner ? runner->FatLevel : 0.5f;
     float low = runner ? std::max(runner->minWidth, -1.4f) : -1.4f;
     float high = runner ? std::min(runner->maxWidth, 1.4f) : 1.4f;
@@ -197,7 +197,8 @@ void Bot::frame() {
         return;
     }
     GameManager* gm = GameManager::instane.get();
-    if (!gm || !gm->Player || !gm->CanMove) return;
+    PlayerMovement* bride = PlayerMovement::of(gm);
+    if (!bride || !gm->CanMove) return;
     auto& input = world.system<Input>();
     if (!down) {
         finger = screenPoint(0.5f, 0.6f);
@@ -205,7 +206,7 @@ void Bot::frame() {
         down = true;
         return;
     }
-    PlayerMovement& runner = *gm->Player;
+    PlayerMovement& runner = *bride;
     Vec3 at = runner.transform().position();
     target = chooseTarget(at.x, at.z);
     // The runner's sideways speed is step × drag × TurnSpeed × 50; ask for a speed that closes

@@ -6,7 +6,6 @@
 
 #include "app/Args.h"
 #include "app/Bot.h"
-#include "app/Game.h"
 #include "app/Paths.h"
 #include "app/WindowPlay.h"
 #include "engine/Ads.h"
@@ -15,12 +14,13 @@
 #include "engine/Scenes.h"
 #include "engine/SqliteStore.h"
 #include "engine/UI.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/Splash.h"
 #include "flow/SplashPolicyPanel.h"
 #include "meta/CompletePanel.h"
 #include "meta/MultiRewardOnVideo.h"
+#include "session/Game.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 

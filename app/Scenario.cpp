@@ -18,8 +18,6 @@
 #include <stdexcept>
 
 #include "app/Args.h"
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "app/Paths.h"
 #include "app/Transcript.h"
 #include "engine/Ads.h"
@@ -31,10 +29,12 @@
 #include "engine/Services.h"
 #include "engine/SqliteStore.h"
 #include "engine/UI.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelProperties.h"
 #include "monetization/AdsManager.h"
+#include "session/Game.h"
+#include "session/GameTypes.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

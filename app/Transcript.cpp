@@ -10,10 +10,10 @@
 #include "engine/Device.h"
 #include "engine/Scenes.h"
 #include "engine/UI.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "runner/PlayerMovement.h"
 #include "runner/SquadController.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 
@@ -244,7 +244,7 @@ OrderedJson dumpStore(const KeyValueStore& store) {
 
 OrderedJson dumpRun(World& world) {
     GameManager* gm = GameManager::instane.get();
-    PlayerMovement* player = gm ? gm->Player.get() : nullptr;
+    PlayerMovement* player = PlayerMovement::of(gm);
     auto orNull = [](bool present, auto value) { return present ? OrderedJson(value) : OrderedJson(); };
 
     OrderedJson panels = OrderedJson::object();
@@ -264,7 +264,8 @@ OrderedJson dumpRun(World& world) {
     run["is_falling"] = orNull(player != nullptr, player && player->isFalling);
     run["position"] = player ? vec3(player->transform().position()) : OrderedJson();
     run["temp_coins"] = GameData::Temp_Coins;
-    run["squad_count"] = gm && gm->Squad ? OrderedJson(gm->Squad->requestedCount) : OrderedJson();
+    SquadController* squad = SquadController::of(gm);
+    run["squad_count"] = squad ? OrderedJson(squad->requestedCount) : OrderedJson();
     run["panels"] = std::move(panels);
     run["fail_reason"] = gm && gm->FailReason_txt ? OrderedJson(gm->FailReason_txt->text) : OrderedJson();
     run["scene"] = world.activeScene().name();

@@ -12,7 +12,6 @@
 
 #include "app/Args.h"
 #include "app/Bot.h"
-#include "app/Game.h"
 #include "app/Paths.h"
 #include "engine/Ads.h"
 #include "engine/Audio.h"
@@ -21,6 +20,7 @@
 #include "engine/SqliteStore.h"
 #include "engine/UI.h"
 #include "flow/GameManager.h"
+#include "session/Game.h"
 #include "window/AdOverlay.h"
 #include "window/GlHeaders.h"
 #include "window/GlRenderer.h"

@@ -7,7 +7,6 @@
 #include "engine/World.h"
 #include "flow/GameManager.h"
 #include "monetization/AdsManager.h"
-#include "runner/PlayerMovement.h"
 
 using namespace engine;
 

@@ -1,5 +1,7 @@
 #include "appearance/UpdateDress.h"
 
+#include "engine/StaticReset.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -10,10 +12,9 @@
 #include "device/VibrationOld.h"
 #include "engine/Object.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/Splash.h"
-#include "runner/PlayerMovement.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 
@@ -81,6 +82,7 @@ void UpdateDress::ResetStatics() {
     dressIndex = hairsIndex = shoesIndex = bouquetIndex = CrownIndex = BodyColorIndex = chineseCrownIndex = 0;
     dressMat = hairsMat = shoesMat = BodyColorMat = nullptr;
 }
+static const StaticReset resetOutfitStatics(&UpdateDress::ResetStatics);
 
 void UpdateDress::reflect(Reflector& r) {
     r.field("Dress", Dress);
@@ -113,10 +115,10 @@ void UpdateDress::start() {
     if (gm->SelectedTheme == GameManager::GameTheme::Indian) IndianUpdate();
 }
 
-PlayerMovement* UpdateDress::runner() const {
+BrideRole* UpdateDress::runner() const {
     if (GameManager* gm = GameManager::instane.get())
-        if (PlayerMovement* p = gm->Player.get()) return p;
-    return object().getComponent<PlayerMovement>();
+        if (BrideRole* p = gm->Player.get()) return p;
+    return object().getComponent<BrideRole>();
 }
 
 void UpdateDress::toggleSmell(Object& piece, float Score, bool allowed, Smell smell) {
@@ -145,7 +147,7 @@ void UpdateDress::changeEffect(ParticleType type) {
 
 void UpdateDress::feedback(float Score, float badVolume) {
     VibrationOld::Vibrate(kPickVibrationMs);
-    if (PlayerMovement* p = runner()) p->flipPlayer(Score);
+    if (BrideRole* p = runner()) p->flipPlayer(Score);
     SoundManager* sound = SoundManager::Instance.get();
     if (!sound) return;
     if (Score > 0) sound->PlayOnShot(SoundType::PickGoodObj, 1.0f);
@@ -310,7 +312,7 @@ void UpdateDress::Update_BodyColor(int index, Material* mat) {
 }
 
 void UpdateDress::Update_Fat(float value) {
-    PlayerMovement* p = runner();
+    BrideRole* p = runner();
     if (!p) return;
     p->FatLevel = std::clamp(p->FatLevel + value, 0.0f, 1.0f);
     p->logFatLevel();
@@ -363,7 +365,7 @@ void UpdateDress::AutoDress() {
     Material* m = nullptr;
     if (pick(Dress, i, m)) Update_Dress(i, m, 0);
     if (pick(Hairs, i, m)) Update_Hairs(i, 0, m);
-    if (PlayerMovement* p = runner()) p->flipPlayer(25);
+    if (BrideRole* p = runner()) p->flipPlayer(25);
 }
 
 void UpdateDress::loadPrevious() {

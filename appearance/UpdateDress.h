@@ -10,9 +10,9 @@
 #include "engine/Reflect.h"
 #include "engine/Render.h"
 #include "engine/Routine.h"
-#include "flow/SharedTypes.h"
+#include "shared/SharedTypes.h"
 
-class PlayerMovement;
+class BrideRole;
 class UpdateReDress;
 
 class UpdateDress : public engine::Component {
@@ -100,5 +100,5 @@ private:
     void toggleSmell(engine::Object& piece, float Score, bool allowed, Smell smell);
     void changeEffect(ParticleType type);
     void feedback(float Score, float badVolume);
-    PlayerMovement* runner() const;
+    BrideRole* runner() const;
 };

@@ -1,12 +1,15 @@
 #include "device/ParticleManager.h"
 
+#include "engine/StaticReset.h"
+
 #include "engine/Device.h"
 #include "engine/World.h"
-#include "flow/GameManager.h"
 
 using namespace engine;
 
 Ref<ParticleManager> ParticleManager::Instance;
+UIEvent<Object*> ParticleManager::SmellSpawned;
+static const StaticReset resetSmellListeners([] { ParticleManager::SmellSpawned.removeAllListeners(); });
 
 void ParticleManager::reflect(Reflector& r) { r.field("particleData", particleData); }
 
@@ -29,8 +32,7 @@ Object* ParticleManager::spawnParticles(ParticleType type, Vec3 Pos, Vec3 rot, T
     Object* copy = instantiate(*entry->Particle, &object());
     if (!copy) return nullptr;
     world().system<Platform>().events().add("particle", {{"type", enumName(type)}});
-    if (type == ParticleType::SmellClouds || type == ParticleType::SmellCloudsTrail)
-        if (GameManager* gm = GameManager::instane.get()) gm->stinksObj.emplace_back(copy);
+    if (type == ParticleType::SmellClouds || type == ParticleType::SmellCloudsTrail) SmellSpawned.invoke(copy);
     if (parent) copy->setParent(&parent->object(), true);
     if (!(Pos == Vec3::zero())) copy->transform().setPosition(Pos);
     if (!(rot == Vec3::zero())) copy->transform().setEulerAngles(rot);

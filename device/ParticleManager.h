@@ -10,7 +10,8 @@
 #include "engine/Reflect.h"
 #include "engine/Render.h"
 #include "engine/Routine.h"
-#include "flow/SharedTypes.h"
+#include "engine/UI.h"
+#include "shared/SharedTypes.h"
 
 struct ParticleClass {
     ParticleType Type = ParticleType::ChangeCloth;
@@ -24,6 +25,8 @@ struct ParticleClass {
 class ParticleManager : public engine::Component {
 public:
     static engine::Ref<ParticleManager> Instance;
+    // Smell clouds stay until the level clears them: the live level controller listens here.
+    static engine::UIEvent<engine::Object*> SmellSpawned;
 
     std::vector<ParticleClass> particleData;
     engine::Ref<engine::ParticleSystem> m_RootParticle;

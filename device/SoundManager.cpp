@@ -1,8 +1,8 @@
 #include "device/SoundManager.h"
 
 #include "engine/World.h"
-#include "flow/GameData.h"
-#include "flow/Splash.h"
+#include "shared/GameData.h"
+#include "shared/LaunchFlags.h"
 
 using namespace engine;
 
@@ -63,7 +63,7 @@ void SoundManager::PlayBG(SoundType type, float vol) {
 
 void SoundManager::PlayTiktok() {
     if (!TikTokDanceMusic) return;
-    size_t i = Splash::ThemeName == "Chinese" ? 0 : Splash::ThemeName == "Indian" ? 1 : 2;
+    size_t i = LaunchFlags::ThemeName == "Chinese" ? 0 : LaunchFlags::ThemeName == "Indian" ? 1 : 2;
     if (i >= TikTokClips.size()) return;
     TikTokDanceMusic->clip = TikTokClips[i];
     TikTokDanceMusic->play();

@@ -8,7 +8,7 @@
 #include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/Reflect.h"
-#include "flow/SharedTypes.h"
+#include "shared/SharedTypes.h"
 
 struct SoundClass {
     SoundType Type = SoundType::OnClick;

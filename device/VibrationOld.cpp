@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "flow/GameData.h"
+#include "shared/GameData.h"
 
 engine::Platform* VibrationOld::platform = nullptr;
 

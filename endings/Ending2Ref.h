@@ -3,12 +3,13 @@
 
 #include "engine/Component.h"
 #include "engine/Reflect.h"
+#include "flow/RunRoles.h"
 
-class Ending2Ref : public engine::Component {
+class Ending2Ref : public StairsRole {
 public:
     int chosenEnding = 0;
     void reflect(engine::Reflector& r) override { r.field("chosenEnding", chosenEnding); }
-    void StairsMove() {}
-    void Reset() { chosenEnding = 0; }
-    void EndingByChoice(int num) { chosenEnding = num; }
+    void StairsMove() override {}
+    void Reset() override { chosenEnding = 0; }
+    void EndingByChoice(int num) override { chosenEnding = num; }
 };

@@ -1,13 +1,15 @@
 #include "flow/GameManager.h"
 
+#include "engine/StaticReset.h"
+
 #include <cmath>
 
-#include "appearance/UpdateDress.h"
+#include "device/AutoRotate.h"
+#include "device/FixedTouchField.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
 #include "device/UIUpdate.h"
 #include "device/VibrationOld.h"
-#include "endings/Ending2Ref.h"
 #include "engine/Content.h"
 #include "engine/Input.h"
 #include "engine/Physics.h"
@@ -15,17 +17,12 @@
 #include "engine/Scenes.h"
 #include "engine/Services.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "flow/Splash.h"
-#include "meta/ThemesPanel.h"
+#include "flow/ThemesPanel.h"
 #include "monetization/AdsManager.h"
 #include "monetization/AnalyticsManager.h"
 #include "monetization/ShowAds.h"
-#include "runner/AutoRotate.h"
-#include "runner/CamStepBack.h"
-#include "runner/FixedTouchField.h"
-#include "runner/PlayerMovement.h"
-#include "runner/SquadController.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 
@@ -38,6 +35,17 @@ std::string GameManager::s_Curve;
 bool GameManager::FromDressShop = false;
 bool GameManager::From_Shop = false;
 std::function<void(GameManager&)> GameManager::LevelListOverride;
+// The level list override is a tool's choice for the whole process; the rest starts afresh.
+static const StaticReset resetGameManagerStatics([] {
+    GameManager::instane.reset();
+    GameManager::IsCommingAgain = false;
+    GameManager::AgainPosition = {};
+    GameManager::SimpleSelfie = false;
+    GameManager::User_TryAgain = false;
+    GameManager::s_Curve.clear();
+    GameManager::FromDressShop = false;
+    GameManager::From_Shop = false;
+});
 
 const std::vector<std::pair<GameManager::GameTheme, const char*>>& EnumNames<GameManager::GameTheme>::list() {
     static const std::vector<std::pair<GameManager::GameTheme, const char*>> names{
@@ -189,7 +197,12 @@ void GameManager::reflect(Reflector& r) {
 }
 
 void GameManager::awake() {
-    if (!instane) instane = this;
+    if (!instane) {
+        instane = this;
+        smellListener = ParticleManager::SmellSpawned.addListener([self = Ref<GameManager>(this)](Object* cloud) {
+            if (self) self->stinksObj.emplace_back(cloud);
+        });
+    }
     if (LevelListOverride) LevelListOverride(*this);
     ApplyTheme();
     if (!GameData::Store().hasKey("PetFollow")) GameData::Store().setString("PetFollow", "false");
@@ -201,7 +214,9 @@ void GameManager::awake() {
 void GameManager::start() { startRoutine(BannerAfterStart()); }
 
 void GameManager::onDestroy() {
-    if (instane.get() == this) instane.reset();
+    if (instane.get() != this) return;
+    instane.reset();
+    ParticleManager::SmellSpawned.removeListener(smellListener);
 }
 
 Routine GameManager::BannerAfterStart() {
@@ -334,7 +349,7 @@ void GameManager::ResetAll() {
             if (SquadObj) {
                 SquadObj->transform().setPosition({0.139f, 0.013f, 69.186f});
                 SquadObj->transform().setLocalRotation(Quat::identity());
-                Squad = SquadObj->getComponent<SquadController>();
+                Squad = SquadObj->getComponent<SquadRole>();
             }
         }
     }
@@ -361,7 +376,7 @@ void GameManager::ResetAll() {
         case GameEnding::Stairs:
             if (Object* o = spawnEnding("Endings/Ending 2")) {
                 Ending2Things = &o->transform();
-                ending2 = o->getComponent<Ending2Ref>();
+                ending2 = o->getComponent<StairsRole>();
                 Transform* c0 = o->transform().child(0);
                 Transform* c4 = c0 ? c0->child(4) : nullptr;
                 if (Transform* t = c4 ? c4->child(3) : nullptr) GromPos2 = t;
@@ -548,8 +563,7 @@ void GameManager::Update_Crowd() {
     CrowdStep step = crowdFor(whole);
     if (Squad) Squad->UpdateSquadCount(step.members);
     if (whole == 2 && CamHandle) CamHandle->SetpBack(0);
-    if (Player)
-        if (auto* dress = Player->object().getComponent<UpdateDress>()) dress->Update_Crown(step.crown);
+    if (Player) Player->wearCrown(step.crown);
 }
 
 void GameManager::FinishLine() {

@@ -15,12 +15,8 @@
 #include "engine/Routine.h"
 #include "engine/UI.h"
 #include "flow/LevelProperties.h"
-#include "flow/SharedTypes.h"
-
-class PlayerMovement;
-class SquadController;
-class CamStepBack;
-class Ending2Ref;
+#include "flow/RunRoles.h"
+#include "shared/SharedTypes.h"
 
 class GameManager : public engine::Component {
 public:
@@ -60,9 +56,9 @@ public:
     int LevelNoForAnalytics = 0;
 
     // Actors
-    engine::Ref<PlayerMovement> Player;
+    engine::Ref<BrideRole> Player;
     engine::Ref<engine::Object> Groom;
-    engine::Ref<SquadController> Squad;
+    engine::Ref<SquadRole> Squad;
     engine::Ref<engine::Object> SquadObj;
     engine::Ref<engine::Object> PetObj;
     engine::Ref<engine::Animator> Pet;
@@ -74,14 +70,14 @@ public:
     engine::Ref<engine::Object> Ending1Obj, Ending2Obj, Ending3Obj;
     engine::Ref<engine::Transform> Ending1Things, Ending2Things, Ending3Things;
     engine::Ref<engine::Transform> GromPos1, KissPos1, GromPos2, FightPos;
-    engine::Ref<Ending2Ref> ending2;
+    engine::Ref<StairsRole> ending2;
     engine::Ref<engine::Animator> Monster;
     engine::Ref<engine::Transform> FinishPoint;
     engine::Ref<engine::Object> RotatingCam, RotatingCam2, RotatingCamMonster, InnerRamp;
     engine::Ref<engine::Object> AngryParticles;
 
     // Cameras
-    engine::Ref<CamStepBack> CamHandle;
+    engine::Ref<StepBackRole> CamHandle;
     engine::Ref<engine::Object> dressUp_Cam, SelfieCam, UICamera, LookatObj;
 
     // Panels and widgets
@@ -149,6 +145,8 @@ public:
     engine::Object* currentLevelRoot() const;
 
 private:
+    int smellListener = 0;
+
     engine::Routine DelayRoutine(std::function<void()> Callback, float t);
     engine::Routine BannerAfterStart();
     void ApplyTheme();

@@ -1,6 +1,6 @@
 #include "flow/LevelId_Text.h"
 
-#include "flow/GameData.h"
+#include "shared/GameData.h"
 
 void LevelId_Text::reflect(engine::Reflector& r) {
     r.field("offset", offset);

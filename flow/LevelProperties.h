@@ -10,7 +10,7 @@
 #include "engine/Math.h"
 #include "engine/Reflect.h"
 #include "engine/Routine.h"
-#include "flow/SharedTypes.h"
+#include "shared/SharedTypes.h"
 
 class LevelProperties : public engine::Component {
 public:

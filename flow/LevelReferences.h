@@ -10,7 +10,7 @@
 #include "engine/Math.h"
 #include "engine/Reflect.h"
 #include "flow/SequenceRandom.h"
-#include "flow/SharedTypes.h"
+#include "shared/SharedTypes.h"
 
 namespace engine {
 class Resources;

@@ -6,24 +6,12 @@
 #include "engine/Scenes.h"
 #include "engine/UI.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "monetization/AdConstants.h"
 #include "monetization/AdsManager.h"
+#include "shared/GameData.h"
 
 using namespace engine;
-
-std::string Splash::ThemeName = "Default";
-bool Splash::FromSplash2 = true;
-bool Splash::PetScenerio = false;
-bool Splash::LowEnd = false;
-
-void Splash::ResetStatics() {
-    ThemeName = "Default";
-    FromSplash2 = true;
-    PetScenerio = false;
-    LowEnd = false;
-}
 
 void Splash::reflect(Reflector& r) {
     r.field("Loading", Loading);

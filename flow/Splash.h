@@ -9,6 +9,7 @@
 #include "engine/Reflect.h"
 #include "engine/Routine.h"
 #include "flow/SplashCallback.h"
+#include "shared/LaunchFlags.h"
 
 namespace engine {
 class Object;
@@ -17,18 +18,10 @@ class ShaderVariantCollection;
 class SceneLoadOperation;
 }  // namespace engine
 
-class Splash : public SplashCallback {
+class Splash : public SplashCallback, public LaunchFlags {
 public:
-    static std::string ThemeName;
-    static bool FromSplash2;
-    static bool PetScenerio;
-    static bool LowEnd;
-
     static constexpr int kGamePlayBuildIndex = 1;
     static constexpr float kFillSeconds = 7;
-
-    // Back to the values of a fresh launch (a relaunch in the same process starts here too).
-    static void ResetStatics();
 
     engine::Ref<engine::Object> Loading;
     engine::Ref<engine::UIImage> FillBar;

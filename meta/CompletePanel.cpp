@@ -5,10 +5,10 @@
 #include "engine/Object.h"
 #include "engine/UI.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "meta/CoinsGenerator.h"
 #include "monetization/AdsManager.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 

@@ -6,8 +6,8 @@
 #include "engine/Object.h"
 #include "engine/UI.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "meta/CompletePanel.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 

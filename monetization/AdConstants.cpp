@@ -2,8 +2,8 @@
 
 #include "engine/Device.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "monetization/AdsManager.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 

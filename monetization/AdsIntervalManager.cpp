@@ -1,5 +1,7 @@
 #include "monetization/AdsIntervalManager.h"
 
+#include "engine/StaticReset.h"
+
 #include "engine/Device.h"
 #include "engine/World.h"
 #include "monetization/AdsManager.h"
@@ -7,6 +9,7 @@
 using namespace engine;
 
 bool AdsIntervalManager::CanShow = false;
+static const StaticReset resetCanShow([] { AdsIntervalManager::CanShow = false; });
 
 void AdsIntervalManager::reflect(Reflector& r) {
     r.field("AdsDelay", AdsDelay);

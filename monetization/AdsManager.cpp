@@ -1,5 +1,7 @@
 #include "monetization/AdsManager.h"
 
+#include "engine/StaticReset.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -8,14 +10,14 @@
 #include "engine/Render.h"
 #include "engine/Services.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
-#include "flow/SharedTypes.h"
 #include "monetization/AdConstants.h"
 #include "monetization/AnalyticsManager.h"
 #include "monetization/ConsentManager.h"
 #include "monetization/InternetPanelManager.h"
 #include "monetization/MobileToast.h"
 #include "monetization/SafeCallback.h"
+#include "shared/GameData.h"
+#include "shared/SharedTypes.h"
 
 using namespace engine;
 
@@ -54,6 +56,7 @@ void AdsManager::ResetStatics() {
     Instance.reset();
     remoteSettings.reset();
 }
+static const StaticReset resetAdsStatics(&AdsManager::ResetStatics);
 
 AdsRemoteSettings& AdsManager::RemoteSettings() {
     if (!remoteSettings) {

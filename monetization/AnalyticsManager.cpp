@@ -1,6 +1,9 @@
 #include "monetization/AnalyticsManager.h"
 
+#include "engine/StaticReset.h"
+
 std::string AnalyticsManager::PlacementName;
+static const engine::StaticReset resetPlacementName([] { AnalyticsManager::PlacementName.clear(); });
 engine::AnalyticsService* AnalyticsManager::service = nullptr;
 
 void AnalyticsManager::Bind(engine::AnalyticsService* s) { service = s; }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Services.h"
-#include "flow/SharedTypes.h"
+#include "shared/SharedTypes.h"
 
 class AnalyticsManager {
 public:

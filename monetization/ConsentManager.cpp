@@ -1,5 +1,7 @@
 #include "monetization/ConsentManager.h"
 
+#include "engine/StaticReset.h"
+
 bool ConsentManager::isEurArea = false;
 bool ConsentManager::isPersonalized = false;
 ConsentManager::ConsentStatus ConsentManager::Status = ConsentManager::ConsentStatus::Unknown;
@@ -24,3 +26,4 @@ void ConsentManager::ResetStatics() {
     isPersonalized = false;
     Status = ConsentStatus::Unknown;
 }
+static const engine::StaticReset resetConsent(&ConsentManager::ResetStatics);

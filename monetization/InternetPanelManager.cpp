@@ -1,5 +1,7 @@
 #include "monetization/InternetPanelManager.h"
 
+#include "engine/StaticReset.h"
+
 #include "engine/Content.h"
 #include "engine/Device.h"
 #include "engine/Resources.h"
@@ -31,6 +33,7 @@ bool InternetPanelManager::NoticeShowing() { return notice.get() != nullptr; }
 NoInternetPanel* InternetPanelManager::Notice() { return notice.get(); }
 
 void InternetPanelManager::ResetStatics() { notice.reset(); }
+static const StaticReset resetNotice(&InternetPanelManager::ResetStatics);
 
 void InternetPanelManager::reflect(Reflector& r) { r.field("Visibility", Visibility); }
 

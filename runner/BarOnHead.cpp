@@ -7,9 +7,9 @@
 #include "engine/Object.h"
 #include "engine/Services.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "runner/PlayerMovement.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 

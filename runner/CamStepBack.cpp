@@ -23,7 +23,7 @@ void CamStepBack::awake() {
     if (!CanFollow) return;
     if (!Target) {
         GameManager* manager = world().findObjectOfType<GameManager>();
-        PlayerMovement* bride = manager && manager->Player ? manager->Player.get() : nullptr;
+        BrideRole* bride = manager && manager->Player ? manager->Player.get() : nullptr;
         if (!bride) bride = world().findObjectOfType<PlayerMovement>();
         if (bride) Target = &bride->transform();
     }

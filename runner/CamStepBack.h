@@ -7,8 +7,9 @@
 #include "engine/Curve.h"
 #include "engine/Math.h"
 #include "engine/Reflect.h"
+#include "flow/RunRoles.h"
 
-class CamStepBack : public engine::Component {
+class CamStepBack : public StepBackRole {
 public:
     static constexpr float kMaxStepBack = 5.0f;
 
@@ -29,7 +30,7 @@ public:
     void lateUpdate() override;
 
     void adjustHeight();
-    void SetpBack(float steps);
+    void SetpBack(float steps) override;
 
 private:
     engine::VirtualCamera* takeCam();

@@ -17,13 +17,13 @@ void ExtraPath::reflect(Reflector& r) { r.field("points", points); }
 
 void ExtraPath::MoveOnPointsFunc() {
     GameManager* gm = GameManager::instane.get();
-    PlayerMovement* runner = gm ? gm->Player.get() : nullptr;
+    PlayerMovement* runner = PlayerMovement::of(gm);
     if (!runner) return;
     if (runner->anim) runner->anim->setFloat("Confidence", kRewardConfidence);
     runner->isFalling = false;
-    if (gm->Squad) {
-        gm->Squad->UpdateAnim("Idle", false);
-        gm->Squad->FollowAgain();
+    if (SquadController* squad = SquadController::of(gm)) {
+        squad->UpdateAnim("Idle", false);
+        squad->FollowAgain();
     }
     runner->FOllowOutBounds = true;
     if (runner->anim) runner->anim->setFloat("Confidence", runner->Confidence);

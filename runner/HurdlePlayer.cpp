@@ -15,7 +15,7 @@ constexpr float kLifetimeAfterStart = 10.0f;
 
 PlayerMovement* bride() {
     GameManager* gm = GameManager::instane.get();
-    return gm ? gm->Player.get() : nullptr;
+    return PlayerMovement::of(gm);
 }
 
 }  // namespace

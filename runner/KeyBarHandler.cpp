@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "flow/GameData.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 

@@ -7,11 +7,11 @@
 #include "engine/Object.h"
 #include "engine/Render.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "monetization/RewardVideoAdCaller_CB.h"
 #include "runner/ExtraPath.h"
 #include "runner/PlayerMovement.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 
@@ -19,7 +19,7 @@ namespace {
 
 PlayerMovement* runner() {
     GameManager* gm = GameManager::instane.get();
-    return gm ? gm->Player.get() : nullptr;
+    return PlayerMovement::of(gm);
 }
 
 UpdateDress* outfit() {

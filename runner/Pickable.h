@@ -6,7 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Physics.h"
 #include "engine/Reflect.h"
-#include "flow/SharedTypes.h"
+#include "shared/SharedTypes.h"
 
 class Pickable : public engine::Component {
 public:

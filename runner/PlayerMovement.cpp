@@ -7,18 +7,18 @@
 #include <functional>
 
 #include "appearance/UpdateDress.h"
+#include "device/FixedTouchField.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
 #include "device/VibrationOld.h"
 #include "engine/Object.h"
 #include "engine/Services.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "monetization/AdsManager.h"
 #include "runner/ExtraPath.h"
-#include "runner/FixedTouchField.h"
 #include "runner/SquadController.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 
@@ -70,6 +70,10 @@ void PlayerMovement::bindParts() {
 
 // The controller usually resets her during its own awake, which may come first; a runner without
 // a controller still needs her parts.
+PlayerMovement* PlayerMovement::of(const GameManager* gm) {
+    return gm ? dynamic_cast<PlayerMovement*>(gm->Player.get()) : nullptr;
+}
+
 void PlayerMovement::awake() {
     if (!rigidbody || !anim || !_UpdateDress) bindParts();
 }
@@ -156,7 +160,7 @@ void PlayerMovement::update() {
         transform().setLocalPosition(p);
     }
     GameManager* gm = GameManager::instane.get();
-    if (gm && gm->Squad) gm->Squad->ManualUpdate();
+    if (SquadController* squad = SquadController::of(gm)) squad->ManualUpdate();
 }
 
 Routine PlayerMovement::ChangePathArea(bool reset, float min, float max) {
@@ -184,9 +188,9 @@ void PlayerMovement::Stumble(const std::string& trigger, float recovery) {
     if (rigidbody) rigidbody->setVelocity({});
     if (anim) anim->setTrigger(trigger);
     GameManager* gm = GameManager::instane.get();
-    if (gm && gm->Squad) {
-        gm->Squad->UpdateAnim("Idle", true);
-        gm->Squad->canFollow = false;
+    if (SquadController* squad = SquadController::of(gm)) {
+        squad->UpdateAnim("Idle", true);
+        squad->canFollow = false;
     }
     if (anim) anim->applyRootMotion = true;
     transform().translate({0, kStumbleLift, 0});
@@ -223,9 +227,9 @@ void PlayerMovement::ShowDizzyStars() {
 void PlayerMovement::Recover() {
     isFalling = false;
     GameManager* gm = GameManager::instane.get();
-    if (gm && gm->Squad) {
-        gm->Squad->UpdateAnim("Idle", false);
-        gm->Squad->FollowAgain();
+    if (SquadController* squad = SquadController::of(gm)) {
+        squad->UpdateAnim("Idle", false);
+        squad->FollowAgain();
     }
     if (anim) anim->applyRootMotion = false;
     transform().translate({0, -kStumbleLift, 0});

@@ -11,20 +11,23 @@
 #include "engine/Physics.h"
 #include "engine/Reflect.h"
 #include "engine/Routine.h"
+#include "flow/RunRoles.h"
 
+class GameManager;
 class UpdateDress;
 class ExtraPath;
 
-class PlayerMovement : public engine::Component {
+class PlayerMovement : public BrideRole {
 public:
+    // The bride the live level controller runs, when it runs this kind of bride.
+    static PlayerMovement* of(const GameManager* gm);
+
     float ForwordSpeed = 5;
     engine::AnimationCurve MoveBehavior = engine::AnimationCurve::constant(1);
     int TurnSpeed = 50;
     int TurnAngle = 30;
-    float Confidence = 0;
     // The wedding's pass mark, set when she reaches the finish of a wedding level.
     float ResultValue = 0;
-    float FatLevel = 0.5f;
     float RampWidth = 1.5f;
     float minWidth = -1.5f, maxWidth = 1.5f;
     engine::Vec3 DesireAngle;
@@ -47,11 +50,11 @@ public:
     void fixedUpdate() override;
     void update() override;
 
-    void Reset();
-    void OnStartMoving();
+    void Reset() override;
+    void OnStartMoving() override;
     void Movemnt();
     void ClampAngle();
-    void logFatLevel();
+    void logFatLevel() override;
     engine::Routine ChangePathArea(bool reset = true, float min = 0, float max = 0);
 
     // Stumbles over a hurdle or a hurdle player; she gets up by herself.
@@ -64,7 +67,7 @@ public:
 
     // Back on the carpet after a fall that ended the run, a little behind where she fell.
     void ResetAgain();
-    void flipPlayer(float score);
+    void flipPlayer(float score) override;
 
     // Obstacles: a glass floor that gives way under a heavy bride, a glass wall (or a wall too high
     // to jump) that sends her back, and the jump a slim bride makes over a wall.
@@ -77,13 +80,14 @@ public:
     // Scripted sequences of the endings and props; each hands control to its own sequence.
     // The wedding: the walk to the groom, the verdict on her confidence against ResultValue, and
     // the result; FinishMove2 takes over after the redress screen.
-    void FinishMove();
-    void FinishMove2();
+    void FinishMove() override;
+    void FinishMove2() override;
     engine::Routine KissingMove(engine::Transform* KissPos);
-    void KissAnyWay();
-    void MonsterChasing(engine::Transform* FightPoint, engine::Transform* Monster);
-    void TikTokVideo();
-    void InstaPhoto();
+    void KissAnyWay() override;
+    void MonsterChasing(engine::Transform* FightPoint, engine::Transform* Monster) override;
+    void wearCrown(int crown) override;
+    void TikTokVideo() override;
+    void InstaPhoto() override;
 
 private:
     void Stumble(const std::string& trigger, float recovery);

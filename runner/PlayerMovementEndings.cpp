@@ -3,6 +3,8 @@
 // kiss bought on the fail screen, and the hand-overs to the other endings' sequences.
 #include <cmath>
 
+#include "appearance/UpdateDress.h"
+#include "device/AutoRotate.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
 #include "endings/WeddingEnding.h"
@@ -10,7 +12,6 @@
 #include "engine/World.h"
 #include "flow/GameManager.h"
 #include "flow/LevelProperties.h"
-#include "runner/AutoRotate.h"
 #include "runner/PlayerMovement.h"
 
 using namespace engine;
@@ -174,3 +175,7 @@ void PlayerMovement::KissAnyWay() {
 void PlayerMovement::MonsterChasing(Transform*, Transform*) { world().log().debug("MonsterChasing"); }
 void PlayerMovement::TikTokVideo() { world().log().debug("TikTokVideo"); }
 void PlayerMovement::InstaPhoto() { world().log().debug("InstaPhoto"); }
+
+void PlayerMovement::wearCrown(int crown) {
+    if (auto* dress = object().getComponent<UpdateDress>()) dress->Update_Crown(crown);
+}

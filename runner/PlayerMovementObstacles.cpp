@@ -25,7 +25,7 @@ constexpr float kJumpHeight = 1.2f;
 
 SquadController* squadOf() {
     GameManager* gm = GameManager::instane.get();
-    return gm ? gm->Squad.get() : nullptr;
+    return SquadController::of(gm);
 }
 
 void stopSquad() {

@@ -1,6 +1,6 @@
 #include "runner/ProgressBarHandler.h"
 
-#include "runner/FixedTouchField.h"
+#include "device/FixedTouchField.h"
 
 using namespace engine;
 

@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "app/Bot.h"
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "engine/Physics.h"
 #include "engine/UI.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "runner/BreakableGlass.h"
 #include "runner/Pickable.h"
 #include "runner/PlayerMovement.h"
+#include "shared/GameData.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
@@ -26,17 +25,13 @@ struct Item {
     float x, z, score;
 };
 
-class BotTest : public ::testing::Test {
+class BotTest : public SessionTest {
 protected:
-    std::unique_ptr<World> world;
     GameManager* gm = nullptr;
     PlayerMovement* runner = nullptr;
 
     void SetUp() override {
-        app::resetProcessStatics();
-        world = std::make_unique<World>(1);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
+        startSession(1);
         ASSERT_TRUE(world->system<UISystem>().setScreenSize(1080, 1920));
         world->beginConstruction();
         gm = world->createObject("GameManager")->addComponent<GameManager>();
@@ -46,11 +41,7 @@ protected:
         world->endConstruction();
         gm->CanMove = true;
     }
-    void TearDown() override {
-        world.reset();
-        GameData::Bind(nullptr);
-        app::resetProcessStatics();
-    }
+    void TearDown() override { endSession(); }
 
     void place(const Item& item) {
         Object* o = world->createObject("Item");

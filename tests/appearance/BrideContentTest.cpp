@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
 #include "appearance/UpdateDress.h"
 #include "engine/Content.h"
 #include "engine/Render.h"
 #include "engine/Scenes.h"
 #include "engine/World.h"
+#include "session/Game.h"
 
 using namespace engine;
 

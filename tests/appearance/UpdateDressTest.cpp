@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "appearance/UpdateDress.h"
 #include "appearance/UpdateReDress.h"
 #include "device/ParticleManager.h"
@@ -22,10 +20,11 @@
 #include "engine/Content.h"
 #include "engine/Device.h"
 #include "engine/Render.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/Splash.h"
 #include "runner/PlayerMovement.h"
+#include "shared/GameData.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
@@ -75,9 +74,8 @@ public:
     void IndianUpdate() override { calls.push_back("IndianUpdate"); }
 };
 
-class UpdateDressTest : public ::testing::Test {
+class UpdateDressTest : public SessionTest {
 protected:
-    std::unique_ptr<World> world;
     GameManager* gm = nullptr;
     PlayerMovement* runner = nullptr;
     UpdateDress* dress = nullptr;
@@ -98,13 +96,8 @@ protected:
 
     // A level start that restores a saved outfit keeps its records for the test to read.
     void begin(Services services = {}, const std::map<std::string, int>& saved = {}, const char* theme = "") {
-        app::resetProcessStatics();
-        UpdateDress::ResetStatics();
+        startSession(7);
         Splash::ThemeName = theme;
-        world = std::make_unique<World>(7);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
-        VibrationOld::Bind(&world->system<Platform>());
         for (auto& [key, value] : saved) GameData::Store().setInt(key, value);
         if (carriedOver) carriedOver();
         build(services);
@@ -112,14 +105,10 @@ protected:
         if (saved.empty()) clearRecords();
     }
     void end() {
-        world.reset();
+        endSession();
         materials.clear();
         textures.clear();
         prefabs.clear();
-        GameData::Bind(nullptr);
-        VibrationOld::Bind(nullptr);
-        UpdateDress::ResetStatics();
-        app::resetProcessStatics();
     }
     void restart(Services services = {}, const std::map<std::string, int>& saved = {}, const char* theme = "") {
         end();
@@ -143,7 +132,7 @@ protected:
         p->tree = std::make_shared<const Json>(
             Json{{"objects",
                   Json::array({Json{{"name", name}, {"components", Json::array({{{"$type", "ParticleSystem"}}})}}})}});
-        p->world = world.get();
+        p->world = world;
         prefabs.push_back(std::move(p));
         return prefabs.back().get();
     }

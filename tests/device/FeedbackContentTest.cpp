@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "app/Game.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
 #include "engine/Content.h"
 #include "engine/Render.h"
 #include "engine/World.h"
+#include "session/Game.h"
 
 using namespace engine;
 

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "device/ParticleManager.h"
 #include "engine/Content.h"
 #include "engine/Render.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
+#include "shared/GameData.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
@@ -21,18 +20,14 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class ParticleManagerTest : public ::testing::Test {
+class ParticleManagerTest : public SessionTest {
 protected:
-    std::unique_ptr<World> world;
     ParticleManager* particles = nullptr;
     GameManager* gm = nullptr;
     std::vector<std::unique_ptr<Prefab>> prefabs;
 
     void SetUp() override {
-        app::resetProcessStatics();
-        world = std::make_unique<World>(5);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
+        startSession(5);
         world->beginConstruction();
         gm = world->createObject("GameManager")->addComponent<GameManager>();
         Object* o = world->createObject("ParticleManager");
@@ -48,10 +43,8 @@ protected:
         world->step(kFrame);
     }
     void TearDown() override {
-        world.reset();
+        endSession();
         prefabs.clear();
-        GameData::Bind(nullptr);
-        app::resetProcessStatics();
     }
 
     Prefab* effect(const std::string& name, bool looping, float duration) {
@@ -63,7 +56,7 @@ protected:
             Json{{"objects",
                   Json::array({Json{
                       {"name", name}, {"position", Json::array({0, 1, 0})}, {"components", Json::array({system})}}})}});
-        p->world = world.get();
+        p->world = world;
         prefabs.push_back(std::move(p));
         return prefabs.back().get();
     }

@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "device/SoundManager.h"
 #include "engine/Audio.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "flow/Splash.h"
+#include "shared/GameData.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
@@ -27,25 +26,17 @@ struct Heard {
     bool operator==(const Heard&) const = default;
 };
 
-class SoundManagerTest : public ::testing::Test {
+class SoundManagerTest : public SessionTest {
 protected:
-    std::unique_ptr<World> world;
     SoundManager* sound = nullptr;
     AudioSource *oneShot = nullptr, *quiet = nullptr, *music = nullptr, *dance = nullptr;
     std::vector<std::unique_ptr<AudioClip>> clips;
 
     void SetUp() override {
-        app::resetProcessStatics();
-        world = std::make_unique<World>(3);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
+        startSession(3);
         sound = service("Sound");
     }
-    void TearDown() override {
-        world.reset();
-        GameData::Bind(nullptr);
-        app::resetProcessStatics();
-    }
+    void TearDown() override { endSession(); }
 
     AudioClip* clip(const std::string& name) {
         clips.push_back(std::make_unique<AudioClip>());

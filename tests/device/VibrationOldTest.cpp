@@ -4,21 +4,19 @@
 
 #include <memory>
 
-#include "app/Game.h"
 #include "device/VibrationOld.h"
 #include "engine/Device.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
+#include "session/GameSession.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 
 namespace {
 
 TEST(VibrationOldTest, BuzzesOnlyWhileTheSwitchIsOnAndAlwaysCancels) {
-    app::resetProcessStatics();
-    World world(1);
-    GameData::Bind(&world.store());
-    VibrationOld::Bind(&world.system<Platform>());
+    GameSession session(1);
+    World& world = session.world();
     auto& log = world.system<Platform>().events();
     struct Case {
         int onOff;
@@ -44,8 +42,6 @@ TEST(VibrationOldTest, BuzzesOnlyWhileTheSwitchIsOnAndAlwaysCancels) {
     }
     VibrationOld::Bind(nullptr);
     VibrationOld::Vibrate(40);  // no platform: nothing to do, nothing to crash
-    GameData::Bind(nullptr);
-    app::resetProcessStatics();
 }
 
 }  // namespace

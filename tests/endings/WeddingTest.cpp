@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "appearance/RedressPanel.h"
+#include "device/AutoRotate.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
 #include "endings/ThrowFlower.h"
@@ -22,10 +21,10 @@
 #include "engine/Physics.h"
 #include "engine/UI.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
-#include "runner/AutoRotate.h"
 #include "runner/PlayerMovement.h"
+#include "shared/GameData.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
@@ -53,7 +52,7 @@ std::unique_ptr<AnimatorController> controllerWith(const std::string& name, std:
     return c;
 }
 
-class WeddingTest : public ::testing::Test {
+class WeddingTest : public SessionTest {
 protected:
     std::unique_ptr<AnimatorController> brideController =
         controllerWith("Bride",
@@ -73,7 +72,6 @@ protected:
                        {"Idle", "Victory", "Throw"}, {{"Victory", "Victory"}, {"Throw", "Throw"}});
     std::vector<std::unique_ptr<AudioClip>> clips;
     std::vector<std::unique_ptr<Prefab>> effects;
-    std::unique_ptr<World> world;
 
     GameManager* gm = nullptr;
     PlayerMovement* bride = nullptr;
@@ -85,17 +83,8 @@ protected:
     WeddingEnding* guests = nullptr;
     std::vector<Animator*> guestAnims;
 
-    void SetUp() override {
-        app::resetProcessStatics();
-        world = std::make_unique<World>(11);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
-    }
-    void TearDown() override {
-        world.reset();
-        GameData::Bind(nullptr);
-        app::resetProcessStatics();
-    }
+    void SetUp() override { startSession(11); }
+    void TearDown() override { endSession(); }
 
     AudioClip* clip(const std::string& name) {
         clips.push_back(std::make_unique<AudioClip>());
@@ -108,7 +97,7 @@ protected:
         effects.back()->name = "Particles/" + name;
         effects.back()->tree =
             std::make_shared<const Json>(Json::parse(R"({"objects": [{"name": ")" + name + R"("}]})"));
-        effects.back()->world = world.get();
+        effects.back()->world = world;
         return effects.back().get();
     }
     Object* panel(const std::string& name, Object* parent = nullptr) {

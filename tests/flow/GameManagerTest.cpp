@@ -5,18 +5,17 @@
 #include <optional>
 #include <set>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
+#include "device/FixedTouchField.h"
 #include "engine/Device.h"
 #include "engine/Services.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/LevelId_Text.h"
 #include "flow/Splash.h"
 #include "monetization/AnalyticsManager.h"
-#include "runner/FixedTouchField.h"
 #include "runner/PlayerMovement.h"
 #include "runner/SquadController.h"
+#include "shared/GameData.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
@@ -27,26 +26,14 @@ struct LevelSpec {
     bool squad = false;
 };
 
-class GameManagerTest : public ::testing::Test {
+class GameManagerTest : public SessionTest {
 protected:
-    std::unique_ptr<World> world;
     GameManager* gm = nullptr;
     PlayerMovement* runner = nullptr;
     SquadController* squad = nullptr;
 
-    void SetUp() override {
-        app::resetProcessStatics();
-        world = std::make_unique<World>(7);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
-        AnalyticsManager::Bind(&world->system<Services>().analytics());
-    }
-    void TearDown() override {
-        world.reset();
-        GameData::Bind(nullptr);
-        AnalyticsManager::Bind(nullptr);
-        app::resetProcessStatics();
-    }
+    void SetUp() override { startSession(7); }
+    void TearDown() override { endSession(); }
 
     // Builds the controller with `n` Default levels and three of each special theme, then wakes it.
     void build(int defaults = 12, std::vector<LevelSpec> kinds = {}, float configuredScore = 3) {
@@ -216,9 +203,7 @@ TEST_F(GameManagerTest, ReplayPickNeverRepeatsTheFirstLevels) {
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         TearDown();
         SetUp();
-        world = std::make_unique<World>(seed);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
+        startSession(seed);
         GameData::VisibleLevelId(12);
         GameData::LevelNo(11);
         build(12);

@@ -5,17 +5,16 @@
 #include <cmath>
 #include <optional>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "engine/Render.h"
 #include "engine/Scenes.h"
 #include "engine/UI.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/Splash.h"
 #include "flow/SplashManager.h"
 #include "flow/SplashPolicyPanel.h"
 #include "monetization/AdsManager.h"
+#include "session/Game.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 
@@ -29,10 +28,7 @@ class SplashTest : public ::testing::Test {
 protected:
     std::unique_ptr<app::Game> game;
 
-    void TearDown() override {
-        game.reset();
-        app::resetProcessStatics();
-    }
+    void TearDown() override { game.reset(); }
     void launch(const StoredBefore& before = {}) {
         app::GameOptions options;
         options.contentRoot = AISLE_SOURCE_DIR "/content";
@@ -148,9 +144,8 @@ public:
 };
 
 TEST(SplashManagerTest, MissingPanelIsReportedAndAcceptanceRunsOnce) {
-    World world(1);
-    app::registerGameTypes(world.types());
-    GameData::Bind(&world.store());
+    GameSession session(1);
+    World& world = session.world();
     world.beginConstruction();
     Object* o = world.createObject("SplashManager");
     auto* probe = o->addComponent<CallbackProbe>();
@@ -164,7 +159,6 @@ TEST(SplashManagerTest, MissingPanelIsReportedAndAcceptanceRunsOnce) {
     gate->Accept();
     EXPECT_EQ(probe->accepted, 1);
     EXPECT_EQ(world.store().getInt("PrivacyPolicy", 0), 1);
-    GameData::Bind(nullptr);
 }
 
 }  // namespace

@@ -7,15 +7,12 @@
 #include <set>
 #include <string>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "device/VibrationOld.h"
 #include "engine/Content.h"
 #include "engine/Device.h"
 #include "engine/Object.h"
 #include "engine/UI.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/Splash.h"
 #include "meta/CoinsGenerator.h"
@@ -24,28 +21,20 @@
 #include "meta/MultiRewardOnVideo.h"
 #include "meta/ReviveScreen.h"
 #include "meta/ValueInterpolater.h"
+#include "shared/GameData.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
 namespace {
 
-class PanelsTest : public ::testing::Test {
+class PanelsTest : public SessionTest {
 protected:
-    std::unique_ptr<World> world;
-
     void SetUp() override { make(7); }
-    void TearDown() override {
-        world.reset();
-        GameData::Bind(nullptr);
-        VibrationOld::Bind(nullptr);
-        app::resetProcessStatics();
-    }
+    void TearDown() override { endSession(); }
     void make(uint64_t seed) {
         TearDown();
-        world = std::make_unique<World>(seed);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
-        VibrationOld::Bind(&world->system<Platform>());
+        startSession(seed);
     }
     void run(float seconds, float frame = 0.01f) {
         for (int i = 0, n = static_cast<int>(std::lround(seconds / frame)); i < n; ++i) world->step(frame);

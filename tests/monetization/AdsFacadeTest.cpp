@@ -5,8 +5,6 @@
 
 #include <stdexcept>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "engine/Ads.h"
 #include "engine/Device.h"
 #include "engine/Services.h"
@@ -14,6 +12,7 @@
 #include "monetization/AdsManager.h"
 #include "monetization/AnalyticsManager.h"
 #include "monetization/ConsentManager.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
@@ -21,30 +20,21 @@ namespace {
 
 constexpr float kFrame = 0.125f;
 
-class AdsFacadeTest : public ::testing::Test {
+class AdsFacadeTest : public SessionTest {
 protected:
     void SetUp() override { build(8192); }
 
     void build(int memoryMB, bool initialize = true) {
         TearDown();
-        app::resetProcessStatics();
-        world = std::make_unique<World>();
-        app::registerGameTypes(world->types());
+        startSession(1);
         world->system<Platform>().fakeDevice()->profile.systemMemoryMB = memoryMB;
-        AdsManager::Bind(world.get());
-        AnalyticsManager::Bind(&world->system<Services>().analytics());
         ads = world->createObject("Ads")->addComponent<AdsManager>();
         if (initialize) ads->Initialize_AdNetworks();
         frames(1);
         world->system<Platform>().events().take();
     }
 
-    void TearDown() override {
-        AdsManager::Bind(nullptr);
-        AnalyticsManager::Bind(nullptr);
-        world.reset();
-        app::resetProcessStatics();
-    }
+    void TearDown() override { endSession(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) world->step(kFrame);
@@ -69,7 +59,6 @@ protected:
     }
     std::optional<ShowingAd> showing() { return world->system<AdNetworks>().showing(); }
 
-    std::unique_ptr<World> world;
     AdsManager* ads = nullptr;
 };
 
@@ -324,7 +313,6 @@ TEST_F(AdsFacadeTest, RamSizeIsGigabytesRoundedUpToATenthAndDecidesThePrimary) {
         {1900, false, 1.9f, false}, {1900, true, 1.9f, true},
     };
     for (const Case& c : cases) {
-        app::resetProcessStatics();
         AdsRemoteSettings settings;
         settings.ShowMaxOn2GBDevices = c.allowSmall;
         build(c.memoryMB, false);

@@ -8,16 +8,16 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "engine/Device.h"
 #include "engine/FileServices.h"
 #include "engine/Services.h"
+#include "engine/StaticReset.h"
 #include "monetization/AdsIntervalManager.h"
 #include "monetization/AdsManager.h"
 #include "monetization/AdsRemoteSettings.h"
 #include "monetization/AnalyticsManager.h"
 #include "monetization/SafeCallback.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -68,21 +68,10 @@ TEST(AdsRemoteSettings, ReadsItsJsonAndKeepsDefaultsForWhatIsMissingOrWrong) {
     EXPECT_EQ(back.NextInterstitialDelay, 45);
 }
 
-class FacadeWorld : public ::testing::Test {
+class FacadeWorld : public SessionTest {
 protected:
-    void SetUp() override {
-        app::resetProcessStatics();
-        world = std::make_unique<World>();
-        app::registerGameTypes(world->types());
-        AdsManager::Bind(world.get());
-        AnalyticsManager::Bind(&world->system<Services>().analytics());
-    }
-    void TearDown() override {
-        AdsManager::Bind(nullptr);
-        AnalyticsManager::Bind(nullptr);
-        world.reset();
-        app::resetProcessStatics();
-    }
+    void SetUp() override { startSession(1); }
+    void TearDown() override { endSession(); }
     std::vector<PlatformEvent> take(const std::string& kind) {
         std::vector<PlatformEvent> out;
         for (auto& e : world->system<Platform>().events().take())
@@ -95,7 +84,6 @@ protected:
             if (l.level == level) out.push_back(l.text);
         return out;
     }
-    std::unique_ptr<World> world;
 };
 
 TEST_F(FacadeWorld, RemoteSettingsComeFromTheStoreThenFromAFetch) {
@@ -106,8 +94,7 @@ TEST_F(FacadeWorld, RemoteSettingsComeFromTheStoreThenFromAFetch) {
               (std::vector<std::string>{"Local RemoteValues : " + AdsRemoteSettings().ToJson()}));
 
     // The next start uses the stored text as it is, before any fetch.
-    app::resetProcessStatics();
-    AdsManager::Bind(world.get());
+    StaticReset::resetAll();
     const std::string stored = R"({"NextInterstitialDelay":7,"ShowInternetPopup":false})";
     world->store().setString("RemoteValues", stored);
     EXPECT_EQ(AdsManager::RemoteSettings().NextInterstitialDelay, 7);

@@ -3,8 +3,6 @@
 // everything restored when the network is back.
 #include <gtest/gtest.h>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/Resources.h"
@@ -13,30 +11,24 @@
 #include "monetization/CheckInternetOverTime.h"
 #include "monetization/InternetPanelManager.h"
 #include "monetization/NoInternetPanel.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
 namespace {
 
-class NoInternetNotice : public ::testing::Test {
+class NoInternetNotice : public SessionTest {
 protected:
     void SetUp() override {
-        app::resetProcessStatics();
-        world = std::make_unique<World>();
-        app::registerGameTypes(world->types());
+        startSession(1);
         ASSERT_TRUE(world->system<Resources>().setRoot(std::string(AISLE_SOURCE_DIR) + "/content"));
-        AdsManager::Bind(world.get());
         Object* o = world->createObject("Ads");
         manager = o->addComponent<InternetPanelManager>();
         manager->Visibility = InternetPanelManager::PopupStatus::OnUpdateLoop;
         ads = o->addComponent<AdsManager>();
         ads->Initialize_AdNetworks();
     }
-    void TearDown() override {
-        AdsManager::Bind(nullptr);
-        world.reset();
-        app::resetProcessStatics();
-    }
+    void TearDown() override { endSession(); }
     void online(bool on) {
         world->system<Platform>().fakeDevice()->profile.internetReachability =
             on ? NetworkReachability::ViaLocalArea : NetworkReachability::NotReachable;
@@ -45,7 +37,6 @@ protected:
         for (int i = 0; i < static_cast<int>(s / 0.25f); ++i) world->step(0.25f);
     }
 
-    std::unique_ptr<World> world;
     InternetPanelManager* manager = nullptr;
     AdsManager* ads = nullptr;
 };

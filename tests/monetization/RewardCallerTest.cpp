@@ -2,22 +2,19 @@
 // only when the reward is earned.
 #include <gtest/gtest.h>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "engine/Device.h"
 #include "engine/UI.h"
 #include "monetization/AdsManager.h"
 #include "monetization/RewardVideoAdCaller_CB.h"
+#include "session/GameSession.h"
 
 using namespace engine;
 
 namespace {
 
 TEST(RewardCaller, AsksWithItsPlacementAndRunsTheWiredCallsOnlyOnReward) {
-    app::resetProcessStatics();
-    World world;
-    app::registerGameTypes(world.types());
-    AdsManager::Bind(&world);
+    GameSession session;
+    World& world = session.world();
     auto* ads = world.createObject("Ads")->addComponent<AdsManager>();
     ads->Initialize_AdNetworks();
     std::vector<std::string> ran;
@@ -51,8 +48,6 @@ TEST(RewardCaller, AsksWithItsPlacementAndRunsTheWiredCallsOnlyOnReward) {
     world.destroyImmediate(&caller->object());
     watch();
     EXPECT_TRUE(ran.empty());
-    AdsManager::Bind(nullptr);
-    app::resetProcessStatics();
 }
 
 TEST(RewardCaller, PlacementNeedsAName) {

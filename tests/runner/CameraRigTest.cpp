@@ -7,8 +7,6 @@
 #include <limits>
 #include <vector>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Render.h"
@@ -20,6 +18,7 @@
 #include "runner/GoingCamFarView.h"
 #include "runner/PlayerMovement.h"
 #include "runner/SmoothPos.h"
+#include "session/Game.h"
 
 using namespace engine;
 
@@ -35,13 +34,13 @@ void expectNear(const Vec3& got, const Vec3& want, float tolerance = kNear) {
 
 class CameraRigTest : public ::testing::Test {
 protected:
-    World world;
+    GameSession session;
+    World& world = session.world();
     Object* mainCamera = nullptr;
     Object* bride = nullptr;
     Object* rigParent = nullptr;
 
     void SetUp() override {
-        app::registerGameTypes(world.types());
         mainCamera = world.createObject("Main Camera");
         mainCamera->tag = "MainCamera";
         mainCamera->addComponent<Camera>();
@@ -250,7 +249,6 @@ TEST_F(CameraRigTest, FarViewWidensOverRealTimeThenLetsGo) {
 // The rig as the run scene builds it: behind and above the bride wherever the level puts her, the
 // bride in the middle of the view, the far view widened, and the score's step-back visible.
 TEST(CameraRigSceneTest, RunCameraShowsTheBrideFromBehindAndAbove) {
-    app::resetProcessStatics();
     app::GameOptions options;
     options.contentRoot = AISLE_SOURCE_DIR "/content";
     options.startScene = "GamePlay";
@@ -266,7 +264,8 @@ TEST(CameraRigSceneTest, RunCameraShowsTheBrideFromBehindAndAbove) {
 
     Camera* camera = Camera::main(world);
     ASSERT_NE(camera, nullptr);
-    CamStepBack* rig = gm->CamHandle.get();
+    auto* rig = dynamic_cast<CamStepBack*>(gm->CamHandle.get());
+    ASSERT_NE(rig, nullptr);
     ASSERT_TRUE(rig->cam);
     EXPECT_EQ(world.system<CameraBrain>().lastLive(), rig->cam.get());
     EXPECT_FLOAT_EQ(camera->farClipPlane, 300);
@@ -290,8 +289,6 @@ TEST(CameraRigSceneTest, RunCameraShowsTheBrideFromBehindAndAbove) {
     float near = settledDistance(0);
     float far = settledDistance(5);
     EXPECT_GT(far - near, 3.5f) << "the full step-back pulls the camera about 4 units further away";
-    game.reset();
-    app::resetProcessStatics();
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
+#include "device/FixedTouchField.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Device.h"
@@ -18,14 +17,14 @@
 #include "engine/Services.h"
 #include "engine/UI.h"
 #include "engine/World.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "runner/BarOnHead.h"
-#include "runner/FixedTouchField.h"
 #include "runner/HintShow.h"
 #include "runner/KeyBarHandler.h"
 #include "runner/PlayerMovement.h"
 #include "runner/ProgressBarHandler.h"
+#include "shared/GameData.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
@@ -67,9 +66,8 @@ struct LevelSpec {
     bool descriptor = true;
 };
 
-class HeadBarTest : public ::testing::Test {
+class HeadBarTest : public SessionTest {
 protected:
-    std::unique_ptr<World> world;
     GameManager* gm = nullptr;
     PlayerMovement* runner = nullptr;
     BarOnHead* head = nullptr;
@@ -79,17 +77,10 @@ protected:
     std::vector<std::string> logLines;
 
     void SetUp() override {
-        app::resetProcessStatics();
-        world = std::make_unique<World>(3);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
+        startSession(3);
         world->log().addListener([this](const LogLine& line) { logLines.push_back(line.text); });
     }
-    void TearDown() override {
-        world.reset();
-        GameData::Bind(nullptr);
-        app::resetProcessStatics();
-    }
+    void TearDown() override { endSession(); }
 
     // The controller's own frame procedure is switched off so the tests set the confidence directly.
     void build(std::vector<LevelSpec> levels = std::vector<LevelSpec>(1)) {

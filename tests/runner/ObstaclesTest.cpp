@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "appearance/UpdateDress.h"
 #include "device/SoundManager.h"
 #include "device/VibrationOld.h"
@@ -19,7 +17,6 @@
 #include "engine/Render.h"
 #include "engine/Services.h"
 #include "engine/UI.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/Splash.h"
 #include "runner/BreakableGlass.h"
@@ -32,6 +29,8 @@
 #include "runner/PlayerMovement.h"
 #include "runner/ReplaceRamp.h"
 #include "runner/SquadController.h"
+#include "shared/GameData.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
@@ -73,14 +72,13 @@ std::unique_ptr<AnimatorController> guestController() {
     return c;
 }
 
-class ObstaclesTest : public ::testing::Test {
+class ObstaclesTest : public SessionTest {
 protected:
     std::unique_ptr<AnimatorController> controller = brideController();
     std::unique_ptr<AnimatorController> guest = guestController();
     std::unique_ptr<AudioClip> breakClip = std::make_unique<AudioClip>();
     std::unique_ptr<AudioClip> failClip = std::make_unique<AudioClip>();
     std::unique_ptr<Prefab> shards = std::make_unique<Prefab>();
-    std::unique_ptr<World> world;
 
     GameManager* gm = nullptr;
     PlayerMovement* runner = nullptr;
@@ -91,16 +89,12 @@ protected:
     Text* failReason = nullptr;
 
     void SetUp() override {
-        app::resetProcessStatics();
-        world = std::make_unique<World>(3);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
-        VibrationOld::Bind(&world->system<Platform>());
+        startSession(3);
         breakClip->name = "Sounds/GlassBreak";
         failClip->name = "Sounds/Fail";
         shards->name = "Items/Obstacles/Shards";
         shards->tree = std::make_shared<const Json>(Json::parse(kShards));
-        shards->world = world.get();
+        shards->world = world;
 
         world->beginConstruction();
         Object* services = world->createObject("Services");
@@ -147,12 +141,7 @@ protected:
         dieCamera->setActive(false);
         frames(1);
     }
-    void TearDown() override {
-        world.reset();
-        GameData::Bind(nullptr);
-        VibrationOld::Bind(nullptr);
-        app::resetProcessStatics();
-    }
+    void TearDown() override { endSession(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) world->step(kFrame);

@@ -10,22 +10,21 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "appearance/UpdateDress.h"
+#include "device/AutoRotate.h"
 #include "device/ParticleManager.h"
 #include "device/VibrationOld.h"
 #include "engine/Content.h"
 #include "engine/Device.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "flow/Splash.h"
-#include "runner/AutoRotate.h"
 #include "runner/ExtraPath.h"
 #include "runner/Pickable.h"
 #include "runner/PlayerMovement.h"
+#include "shared/GameData.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
@@ -44,9 +43,8 @@ struct ItemPlan {
     bool showParticles = true;
 };
 
-class PickableTest : public ::testing::Test {
+class PickableTest : public SessionTest {
 protected:
-    std::unique_ptr<World> world;
     GameManager* gm = nullptr;
     PlayerMovement* runner = nullptr;
     UpdateDress* dress = nullptr;
@@ -58,20 +56,13 @@ protected:
     void TearDown() override { end(); }
 
     void begin(uint64_t seed) {
-        app::resetProcessStatics();
-        world = std::make_unique<World>(seed);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
-        VibrationOld::Bind(&world->system<Platform>());
+        startSession(seed);
         build();
     }
     void end() {
-        world.reset();
+        endSession();
         prefabs.clear();
         materials.clear();
-        GameData::Bind(nullptr);
-        VibrationOld::Bind(nullptr);
-        app::resetProcessStatics();
     }
     void restart(uint64_t seed = 7) {
         end();
@@ -83,7 +74,7 @@ protected:
         p->name = "Test/" + rootName;
         p->file = "code";
         p->tree = std::make_shared<const Json>(Json{{"objects", Json::array({Json{{"name", rootName}}})}});
-        p->world = world.get();
+        p->world = world;
         prefabs.push_back(std::move(p));
         return prefabs.back().get();
     }

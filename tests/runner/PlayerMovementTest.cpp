@@ -6,9 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "appearance/UpdateDress.h"
+#include "device/FixedTouchField.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
 #include "device/VibrationOld.h"
@@ -20,13 +19,13 @@
 #include "engine/Physics.h"
 #include "engine/Services.h"
 #include "engine/UI.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "monetization/AdsManager.h"
 #include "runner/ExtraPath.h"
-#include "runner/FixedTouchField.h"
 #include "runner/PlayerMovement.h"
 #include "runner/SquadController.h"
+#include "shared/GameData.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
@@ -46,12 +45,11 @@ std::unique_ptr<AnimatorController> brideController() {
     return c;
 }
 
-class PlayerMovementTest : public ::testing::Test {
+class PlayerMovementTest : public SessionTest {
 protected:
     std::unique_ptr<AnimatorController> controller = brideController();
     std::unique_ptr<AudioClip> fallClip = std::make_unique<AudioClip>();
     std::unique_ptr<Prefab> stars = std::make_unique<Prefab>();
-    std::unique_ptr<World> world;
 
     GameManager* gm = nullptr;
     PlayerMovement* runner = nullptr;
@@ -63,25 +61,16 @@ protected:
     const Vec3 start{0, 0, 3};
 
     void SetUp() override {
-        app::resetProcessStatics();
-        world = std::make_unique<World>(5);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
-        VibrationOld::Bind(&world->system<Platform>());
+        startSession(5);
         ASSERT_TRUE(world->system<UISystem>().setScreenSize(1080, 1920));
         fallClip->name = "Sounds/Fall";
         fallClip->length = 0.5f;
         stars->name = "Particles/CirclingStars";
         stars->tree = std::make_shared<const Json>(Json::parse(R"({"objects": [{"name": "Stars"}]})"));
-        stars->world = world.get();
+        stars->world = world;
         build();
     }
-    void TearDown() override {
-        world.reset();
-        GameData::Bind(nullptr);
-        VibrationOld::Bind(nullptr);
-        app::resetProcessStatics();
-    }
+    void TearDown() override { endSession(); }
 
     void build() {
         world->beginConstruction();

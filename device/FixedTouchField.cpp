@@ -1,5 +1,7 @@
 // Per-frame drag measurement of the full-screen touch surface.
-#include "runner/FixedTouchField.h"
+#include "device/FixedTouchField.h"
+
+#include "engine/StaticReset.h"
 
 #include <algorithm>
 
@@ -11,6 +13,11 @@ using namespace engine;
 Vec2 FixedTouchField::TouchDist;
 bool FixedTouchField::Pressed = false;
 bool FixedTouchField::Flag = false;
+static const engine::StaticReset resetTouch([] {
+    FixedTouchField::TouchDist = {};
+    FixedTouchField::Pressed = false;
+    FixedTouchField::Flag = false;
+});
 Vec2 FixedTouchField::screenSize{1080, 1920};
 
 float FixedTouchField::NormTouchDistX() { return screenSize.x > 0 ? TouchDist.x / screenSize.x : 0.0f; }

@@ -1,4 +1,4 @@
-#include "flow/LevelGenerator.h"
+#include "runner/LevelGenerator.h"
 
 #include "engine/Content.h"
 #include "engine/Object.h"

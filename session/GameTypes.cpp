@@ -1,13 +1,17 @@
-#include "app/GameTypes.h"
+#include "session/GameTypes.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 
-#include "app/Args.h"
 #include "appearance/DressShopObj.h"
 #include "appearance/RedressPanel.h"
 #include "appearance/UpdateDress.h"
 #include "appearance/UpdateReDress.h"
+#include "device/AutoRotate.h"
+#include "device/FixedTouchField.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
 #include "endings/Ending2Ref.h"
@@ -15,7 +19,6 @@
 #include "endings/WeddingEnding.h"
 #include "engine/EngineTypes.h"
 #include "flow/GameManager.h"
-#include "flow/LevelGenerator.h"
 #include "flow/LevelId_Text.h"
 #include "flow/LevelProperties.h"
 #include "flow/LevelReferences.h"
@@ -34,7 +37,6 @@
 #include "monetization/RewardVideoAdCaller_CB.h"
 #include "monetization/ShowAds.h"
 #include "runner/AdjustCamView.h"
-#include "runner/AutoRotate.h"
 #include "runner/BarOnHead.h"
 #include "runner/BreakableGlass.h"
 #include "runner/BreakableGlass_Anim.h"
@@ -45,11 +47,11 @@
 #include "runner/DestiCheck.h"
 #include "runner/DiamondCatch.h"
 #include "runner/ExtraPath.h"
-#include "runner/FixedTouchField.h"
 #include "runner/GoingCamFarView.h"
 #include "runner/HintShow.h"
 #include "runner/HurdlePlayer.h"
 #include "runner/KeyBarHandler.h"
+#include "runner/LevelGenerator.h"
 #include "runner/LookAtChar.h"
 #include "runner/MonsterFightObj.h"
 #include "runner/Pickable.h"
@@ -64,67 +66,16 @@ using namespace engine;
 
 namespace app {
 
-void registerGameTypes(TypeRegistry& types) {
-    registerEngineTypes(types);
-    types.add<GameManager>("GameManager");
-    types.add<LevelProperties>("LevelProperties");
-    types.add<LevelId_Text>("LevelId_Text");
-    types.add<LevelId_Text2>("LevelId_Text2");
-    types.add<Splash>("Splash");
-    types.add<SplashManager>("SplashManager");
-    types.add<SplashPolicyPanel>("SplashPolicyPanel");
-    types.add<FixedTouchField>("FixedTouchField");
-    types.add<PlayerMovement>("PlayerMovement");
-    types.add<SquadController>("SquadController");
-    types.add<CamStepBack>("CamStepBack");
-    types.add<AdjustCamView>("AdjustCamView");
-    types.add<GoingCamFarView>("GoingCamFarView");
-    types.add<SmoothPos>("SmoothPos");
-    types.add<CamBreakAnim>("CamBreakAnim");
-    types.add<CamDressAnim>("CamDressAnim");
-    types.add<LookAtChar>("LookAtChar");
-    types.add<UpdateDress>("UpdateDress");
-    types.add<DressShopObj>("DressShopObj");
-    types.add<UpdateReDress>("UpdateReDress");
-    types.add<Ending2Ref>("Ending2Ref");
-    types.add<SoundManager>("SoundManager");
-    types.add<ParticleManager>("ParticleManager");
-    types.add<AdsManager>("AdsManager");
-    types.add<AdsIntervalManager>("AdsIntervalManager");
-    types.add<InternetPanelManager>("InternetPanelManager");
-    types.add<CheckInternetOverTime>("CheckInternetOverTime");
-    types.add<NoInternetPanel>("NoInternetPanel");
-    types.add<ShowAds>("ShowAds");
-    types.add<RewardVideoAdCaller_CB>("RewardVideoAdCaller_CB");
-    types.add<Pickable>("Pickable");
-    types.add<DiamondCatch>("DiamondCatch");
-    types.add<PickableItems>("PickableItems");
-    types.add<AutoRotate>("AutoRotate");
-    types.add<LevelReferences>("LevelReferences");
-    types.add<LevelGenerator>("LevelGenerator");
-    types.add<ExtraPath>("ExtraPath");
-    types.add<BarOnHead>("BarOnHead");
-    types.add<ProgressBarHandler>("ProgressBarHandler");
-    types.add<HintShow>("HintShow");
-    types.add<KeyBarHandler>("KeyBarHandler");
-    types.add<WeddingEnding>("WeddingEnding");
-    types.add<ThrowFlower>("ThrowFlower");
-    types.add<RedressPanel>("RedressPanel");
-    types.add<BreakableGlass>("BreakableGlass");
-    types.add<BreakableGlass_Anim>("BreakableGlass_Anim");
-    types.add<HurdlePlayer>("HurdlePlayer");
-    types.add<ChangeRampWidth>("ChangeRampWidth");
-    types.add<ReplaceRamp>("ReplaceRamp");
-    types.add<DestiCheck>("DestiCheck");
-    types.add<MonsterFightObj>("MonsterFightObj");
-    types.add<CompletePanel>("CompletePanel");
-    types.add<MultiRewardOnVideo>("MultiRewardOnVideo");
-    types.add<ReviveScreen>("ReviveScreen");
-    types.add<CoinsGenerator>("CoinsGenerator");
-    types.add<MoveCoins>("MoveCoins");
-}
-
 namespace {
+
+std::optional<long long> parseInteger(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return std::nullopt;
+    return v;
+}
 
 template <class T>
 T* nearest(Component& source) {

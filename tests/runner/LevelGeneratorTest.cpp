@@ -1,5 +1,5 @@
-// Track item generation: the no-repeat draw, the item catalogue and its templates, and the pairs
-// a generator point lays out under each difficulty, theme and pairing rule.
+// Track item generation: the item catalogue and its templates, and the pairs a generator point
+// lays out under each difficulty, theme and pairing rule.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
-#include "app/GameTypes.h"
 #include "engine/Content.h"
 #include "engine/Resources.h"
-#include "flow/GameData.h"
 #include "flow/GameManager.h"
-#include "flow/LevelGenerator.h"
 #include "flow/LevelReferences.h"
-#include "flow/SequenceRandom.h"
+#include "runner/LevelGenerator.h"
 #include "runner/Pickable.h"
+#include "shared/GameData.h"
+#include "tests/support/SessionTest.h"
 
 using namespace engine;
 
@@ -28,44 +26,8 @@ constexpr float kFrame = 1.0f / 60;
 constexpr float kEps = 1e-4f;
 const Vec3 kTilt{10, 45, 5};
 
-TEST(SequenceRandom, EveryEntryOnceARoundThenANewRound) {
-    Random random(3);
-    SequenceRandom s;
-    s.InitilizeRandom(4);
-    for (int round = 0; round < 3; ++round) {
-        std::multiset<int> drawn;
-        for (int i = 0; i < 4; ++i) drawn.insert(s.getSequenceRandom(random));
-        EXPECT_EQ(drawn, (std::multiset<int>{0, 1, 2, 3})) << "round " << round;
-        EXPECT_TRUE(s.Rand.empty());
-    }
-    EXPECT_EQ(s.initlength, 4);
-
-    std::set<std::vector<int>> orders;
-    for (uint64_t seed = 1; seed <= 20; ++seed) {
-        Random r(seed);
-        SequenceRandom t;
-        t.InitilizeRandom(4);
-        std::vector<int> order;
-        for (int i = 0; i < 4; ++i) order.push_back(t.getSequenceRandom(r));
-        orders.insert(order);
-    }
-    EXPECT_GT(orders.size(), 5u) << "the order is drawn";
-}
-
-TEST(SequenceRandom, EmptySequenceDrawsNothing) {
-    Random random(1);
-    SequenceRandom never;
-    EXPECT_FALSE(never.initialised());
-    EXPECT_EQ(never.getSequenceRandom(random), -1);
-    SequenceRandom empty;
-    empty.InitilizeRandom(0);
-    EXPECT_TRUE(empty.initialised());
-    EXPECT_EQ(empty.getSequenceRandom(random), -1);
-}
-
-class LevelGeneratorTest : public ::testing::Test {
+class LevelGeneratorTest : public SessionTest {
 protected:
-    std::unique_ptr<World> world;
     GameManager* gm = nullptr;
     LevelReferences* refs = nullptr;
     std::vector<std::unique_ptr<Prefab>> prefabs;
@@ -74,10 +36,7 @@ protected:
     void TearDown() override { end(); }
 
     void begin(uint64_t seed) {
-        app::resetProcessStatics();
-        world = std::make_unique<World>(seed);
-        app::registerGameTypes(world->types());
-        GameData::Bind(&world->store());
+        startSession(seed);
         ASSERT_TRUE(world->system<Resources>().setRoot(AISLE_SOURCE_DIR "/tests/fixtures/content"));
         world->beginConstruction();
         gm = world->createObject("GameManager")->addComponent<GameManager>();
@@ -85,10 +44,8 @@ protected:
         gm->DiffLevel = GameManager::GameLevel::Default;
     }
     void end() {
-        world.reset();
+        endSession();
         prefabs.clear();
-        GameData::Bind(nullptr);
-        app::resetProcessStatics();
     }
     void restart(uint64_t seed = 11) {
         end();
@@ -103,7 +60,7 @@ protected:
         p->name = "Test/" + name;
         p->file = "code";
         p->tree = std::make_shared<const Json>(Json{{"objects", Json::array({root})}});
-        p->world = world.get();
+        p->world = world;
         prefabs.push_back(std::move(p));
         Pick_Items out;
         out.objToUse = prefabs.back().get();

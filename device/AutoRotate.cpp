@@ -1,4 +1,4 @@
-#include "runner/AutoRotate.h"
+#include "device/AutoRotate.h"
 
 #include "engine/Object.h"
 #include "engine/World.h"

@@ -1,4 +1,4 @@
-// Registers the game's components, and resolves the operations content wires to buttons.
+// Resolves the operations content wires to buttons.
 #pragma once
 
 #include <string>
@@ -6,8 +6,6 @@
 #include "engine/World.h"
 
 namespace app {
-
-void registerGameTypes(engine::TypeRegistry& types);
 
 // Runs a call named in content, "GameManager.Skip" or "GameManager.EndingByChoice(2)", on the
 // component of that type nearest the source (its own object and parents first, then the scene).

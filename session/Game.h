@@ -1,5 +1,5 @@
-// One running game: a world with every engine and game type registered, the content root, the
-// durable store, the platform services and the first scene. Shared by play, scenarios and tests.
+// One running game: a game session with the content root, the durable store, the platform
+// services and the first scene. Shared by play, scenarios and tests.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/World.h"
+#include "session/GameSession.h"
 
 namespace app {
 
@@ -28,16 +29,12 @@ public:
     static std::unique_ptr<Game> create(const GameOptions& options, std::string& error);
     ~Game();
 
-    engine::World& world() { return *worldPtr; }
-    void step(float frameSeconds) { worldPtr->step(frameSeconds); }
+    engine::World& world() { return session->world(); }
+    void step(float frameSeconds) { world().step(frameSeconds); }
 
 private:
     Game() = default;
-    std::unique_ptr<engine::World> worldPtr;
+    std::unique_ptr<GameSession> session;
 };
-
-// Statics of the game that live as long as a process; a relaunch in the same process starts them
-// afresh, as a new process would.
-void resetProcessStatics();
 
 }  // namespace app

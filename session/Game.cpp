@@ -1,10 +1,5 @@
-#include "app/Game.h"
+#include "session/Game.h"
 
-#include "app/GameTypes.h"
-#include "appearance/UpdateDress.h"
-#include "device/SoundManager.h"
-#include "device/UIUpdate.h"
-#include "device/VibrationOld.h"
 #include "engine/Content.h"
 #include "engine/FileServices.h"
 #include "engine/Resources.h"
@@ -12,67 +7,23 @@
 #include "engine/Services.h"
 #include "engine/SqliteStore.h"
 #include "engine/UI.h"
-#include "flow/GameData.h"
-#include "flow/GameManager.h"
-#include "flow/Splash.h"
-#include "meta/ThemesPanel.h"
-#include "monetization/AdsManager.h"
-#include "monetization/AnalyticsManager.h"
-#include "monetization/ConsentManager.h"
-#include "monetization/InternetPanelManager.h"
-#include "runner/FixedTouchField.h"
+#include "session/GameTypes.h"
 
 using namespace engine;
 
 namespace app {
 
-void resetProcessStatics() {
-    Splash::ResetStatics();
-    GameManager::instane.reset();
-    GameManager::IsCommingAgain = false;
-    GameManager::AgainPosition = {};
-    GameManager::SimpleSelfie = false;
-    GameManager::User_TryAgain = false;
-    GameManager::s_Curve.clear();
-    GameManager::FromDressShop = false;
-    GameManager::From_Shop = false;
-    FixedTouchField::TouchDist = {};
-    FixedTouchField::Pressed = false;
-    FixedTouchField::Flag = false;
-    GameData::Temp_Coins = 0;
-    AdsIntervalManager::CanShow = false;
-    AnalyticsManager::PlacementName.clear();
-    AdsManager::ResetStatics();
-    ConsentManager::ResetStatics();
-    InternetPanelManager::ResetStatics();
-    ThemesPanel::ToShop = false;
-    UIUpdate::oldvalue = 0;
-    UpdateDress::ResetStatics();
-}
-
-Game::~Game() {
-    GameData::Bind(nullptr);
-    VibrationOld::Bind(nullptr);
-    AnalyticsManager::Bind(nullptr);
-    AdsManager::Bind(nullptr);
-    worldPtr.reset();
-}
+Game::~Game() = default;
 
 std::unique_ptr<Game> Game::create(const GameOptions& options, std::string& error) {
-    resetProcessStatics();
     std::unique_ptr<Game> game(new Game());
-    game->worldPtr = std::make_unique<World>(options.seed);
-    World& world = *game->worldPtr;
-    registerGameTypes(world.types());
-
-    auto& resources = world.system<Resources>();
-    if (!resources.setRoot(options.contentRoot)) {
-        error = "content directory \"" + options.contentRoot + "\" cannot be used";
-        return nullptr;
-    }
-    if (!options.dataDir.empty()) world.setStore(SqliteStore::open(options.dataDir, &world.log()));
-    GameData::Bind(&world.store());
-    if (!options.dataDir.empty()) {
+    bool rootUsable = true;
+    game->session = std::make_unique<GameSession>(options.seed, [&](World& world) {
+        auto& resources = world.system<Resources>();
+        rootUsable = resources.setRoot(options.contentRoot);
+        if (!rootUsable) return;
+        if (options.dataDir.empty()) return;
+        world.setStore(SqliteStore::open(options.dataDir, &world.log()));
         // Analytics are kept in the data directory and still reach the platform event log.
         auto& services = world.system<Services>();
         World* clockSource = &world;
@@ -80,10 +31,13 @@ std::unique_ptr<Game> Game::create(const GameOptions& options, std::string& erro
             options.dataDir, world.log(), [clockSource] { return clockSource->time().unscaledTime(); },
             std::make_unique<RecordingAnalytics>(world.system<Platform>().events())));
         services.setRemoteConfig(std::make_unique<FileRemoteConfig>(options.dataDir, world.log()));
+    });
+    if (!rootUsable) {
+        error = "content directory \"" + options.contentRoot + "\" cannot be used";
+        return nullptr;
     }
-    AnalyticsManager::Bind(&world.system<Services>().analytics());
-    AdsManager::Bind(&world);
-    VibrationOld::Bind(&world.system<Platform>());
+    World& world = game->world();
+    auto& resources = world.system<Resources>();
 
     auto& ui = world.system<UISystem>();
     if (!ui.setScreenSize(options.screenWidth, options.screenHeight)) {

@@ -9,7 +9,7 @@
 #include "engine/Math.h"
 #include "engine/Reflect.h"
 #include "flow/LevelReferences.h"
-#include "flow/SharedTypes.h"
+#include "shared/SharedTypes.h"
 
 class LevelGenerator : public engine::Component {
 public:

@@ -1,14 +1,20 @@
-#include "flow/GameData.h"
+#include "shared/GameData.h"
+
+#include <stdexcept>
+
+#include "engine/StaticReset.h"
 
 engine::KeyValueStore* GameData::bound = nullptr;
 int GameData::Temp_Coins = 0;
+static const engine::StaticReset resetTempCoins([] { GameData::Temp_Coins = 0; });
 
 void GameData::Bind(engine::KeyValueStore* store) { bound = store; }
 
 engine::KeyValueStore& GameData::Store() {
-    // Before the app binds a store (unit tests of single components) the keys live in memory.
-    static engine::MemoryStore fallback;
-    return bound ? *bound : fallback;
+    // Saved data read or written with no game session running would go nowhere (or to a store
+    // no one reads back), so it is a programming error, not a quiet in-memory default.
+    if (!bound) throw std::logic_error("GameData: saved data used with no store bound (no game session is running)");
+    return *bound;
 }
 
 int GameData::LevelNo() { return Store().getInt("LevelNo", 0); }

@@ -1,0 +1,14 @@
+#include "appearance/AppearanceTypes.h"
+
+#include "appearance/DressShopObj.h"
+#include "appearance/RedressPanel.h"
+#include "appearance/UpdateDress.h"
+#include "appearance/UpdateReDress.h"
+#include "engine/World.h"
+
+void registerAppearanceTypes(engine::TypeRegistry& types) {
+    types.add<UpdateDress>("UpdateDress");
+    types.add<DressShopObj>("DressShopObj");
+    types.add<UpdateReDress>("UpdateReDress");
+    types.add<RedressPanel>("RedressPanel");
+}

@@ -1,3 +1,0 @@
-#include "meta/ThemesPanel.h"
-
-bool ThemesPanel::ToShop = false;

@@ -1,0 +1,20 @@
+#include "monetization/MonetizationTypes.h"
+
+#include "engine/World.h"
+#include "monetization/AdsIntervalManager.h"
+#include "monetization/AdsManager.h"
+#include "monetization/CheckInternetOverTime.h"
+#include "monetization/InternetPanelManager.h"
+#include "monetization/NoInternetPanel.h"
+#include "monetization/RewardVideoAdCaller_CB.h"
+#include "monetization/ShowAds.h"
+
+void registerMonetizationTypes(engine::TypeRegistry& types) {
+    types.add<AdsManager>("AdsManager");
+    types.add<AdsIntervalManager>("AdsIntervalManager");
+    types.add<InternetPanelManager>("InternetPanelManager");
+    types.add<CheckInternetOverTime>("CheckInternetOverTime");
+    types.add<NoInternetPanel>("NoInternetPanel");
+    types.add<ShowAds>("ShowAds");
+    types.add<RewardVideoAdCaller_CB>("RewardVideoAdCaller_CB");
+}
