@@ -119,11 +119,11 @@ std::string themeName(GameManager& gm) { return enumName(gm.SelectedTheme); }
 int shownLevelNumber(GameManager& gm) {
     switch (gm.SelectedTheme) {
         case GameManager::GameTheme::Chinese:
-            return GameData::ChineseVisibleLevelId() + 1;
+            return GameData::Added(GameData::ChineseVisibleLevelId(), 1);
         case GameManager::GameTheme::Indian:
-            return GameData::IndianVisibleLevelId() + 1;
+            return GameData::Added(GameData::IndianVisibleLevelId(), 1);
         default:
-            return GameData::VisibleLevelId() + 1;
+            return GameData::Added(GameData::VisibleLevelId(), 1);
     }
 }
 
@@ -250,8 +250,8 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
 
     auto game = Game::create(options, error);
     if (!game) {
-        err << "aisle play: " << error << "\n";
-        return 1;
+        err << "aisle play: the game cannot be launched: " << error << "\n";
+        return 2;
     }
     game->world().system<AdNetworks>().setAutoClose(true);
     Session s(*game, static_cast<float>(*frame));

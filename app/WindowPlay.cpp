@@ -506,8 +506,8 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
 
     auto game = Game::create(options, error);
     if (!game) {
-        err << "aisle play: " << error << "\n";
-        return 1;
+        err << "aisle play: the game cannot be launched: " << error << "\n";
+        return 2;
     }
     World& world = game->world();
     window::InputPump pump(world.system<Input>());

@@ -38,23 +38,43 @@ std::string ContentErrors::text() const {
     return out;
 }
 
+namespace {
+
+// "line L, column C" of a byte offset in a text, both counted from 1.
+std::string lineAndColumn(const std::string& text, size_t at) {
+    at = std::min(at, text.size());
+    size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+    size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
 std::optional<Json> parseContent(const std::string& text, const std::string& file, ContentErrors& errors) {
     try {
         return Json::parse(text, nullptr, true, true);
     } catch (const Json::parse_error& e) {
         // The byte count is of characters read, so the offending one is the last of them.
-        size_t at = std::min(e.byte == 0 ? 0 : static_cast<size_t>(e.byte - 1), text.size());
-        size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
-        size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
-        size_t column = lineStart == std::string::npos || at == 0 ? at + 1 : at - lineStart;
+        size_t at = e.byte == 0 ? 0 : static_cast<size_t>(e.byte - 1);
         std::string what = e.what();
         // Keep the library's description, not its own prefix and position.
         size_t columnWord = what.find("column ");
         size_t colon = columnWord == std::string::npos ? std::string::npos : what.find(": ", columnWord);
         if (colon != std::string::npos) what = what.substr(colon + 2);
-        errors.add(
-            {file, "", "", "", "",
-             "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what});
+        errors.add({file, "", "", "", "", "malformed JSON at " + lineAndColumn(text, at) + ": " + what});
+        return std::nullopt;
+    } catch (const Json::out_of_range& e) {
+        // A number that does not fit a double ("1e999"): the library names the number but not its
+        // place, so the place is where that number first appears in the text.
+        std::string what = e.what();
+        if (size_t bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
+        std::string where;
+        size_t open = what.find('\''), close = open == std::string::npos ? open : what.find('\'', open + 1);
+        if (close != std::string::npos)
+            if (size_t at = text.find(what.substr(open + 1, close - open - 1)); at != std::string::npos)
+                where = " at " + lineAndColumn(text, at);
+        errors.add({file, "", "", "", "", "number out of range" + where + ": " + what + " (it does not fit a double)"});
         return std::nullopt;
     }
 }

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -195,16 +197,52 @@ struct Codec<T, std::enable_if_t<std::is_same_v<T, bool>>> {
     }
 };
 
+namespace detail {
+// Whether a whole number held as a double fits T: checked before any cast, since a cast of a value
+// out of T's range is undefined.
+template <class T>
+bool wholeFits(double d) {
+    const double above = std::ldexp(1.0, std::numeric_limits<T>::digits);  // one past the largest
+    const double lowest = std::is_signed_v<T> ? -above : 0.0;
+    return std::isfinite(d) && d == std::trunc(d) && d >= lowest && d < above;
+}
+template <class T>
+std::string wholeRange() {
+    return "from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+           std::to_string(std::numeric_limits<T>::max());
+}
+// Whether a JSON number can be held by a float without becoming infinite.
+inline bool fitsFloat(const Json& j) {
+    if (!j.is_number_float()) return true;
+    double d = j.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+}  // namespace detail
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static Json write(const T& v, ReflectContext&) { return v; }
     static void read(const Json& j, T& v, ReflectContext& ctx) {
-        if (j.is_number_integer())
-            v = j.get<T>();
-        else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int64_t>(j.get<double>())))
-            v = static_cast<T>(j.get<double>());
-        else
+        bool fits = false;
+        if (j.is_number_unsigned())
+            fits = j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+        else if (j.is_number_integer())
+            fits = std::is_signed_v<T>
+                       ? j.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+                             j.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<T>::max())
+                       : j.get<int64_t>() >= 0 && static_cast<uint64_t>(j.get<int64_t>()) <=
+                                                      static_cast<uint64_t>(std::numeric_limits<T>::max());
+        else if (j.is_number_float() && j.get<double>() == std::trunc(j.get<double>()))
+            fits = detail::wholeFits<T>(j.get<double>());
+        else {
             ctx.error("expected a whole number, got " + j.dump());
+            return;
+        }
+        if (!fits) {
+            ctx.error("expected a whole number " + detail::wholeRange<T>() + ", got " + j.dump());
+            return;
+        }
+        v = j.is_number_float() ? static_cast<T>(j.get<double>()) : j.get<T>();
     }
 };
 
@@ -212,10 +250,12 @@ template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static Json write(const T& v, ReflectContext&) { return v; }
     static void read(const Json& j, T& v, ReflectContext& ctx) {
-        if (j.is_number())
-            v = j.get<T>();
-        else
+        if (!j.is_number())
             ctx.error("expected a number, got " + j.dump());
+        else if (std::is_same_v<T, float> && !detail::fitsFloat(j))
+            ctx.error("the number " + j.dump() + " is too large for a float");
+        else
+            v = j.get<T>();
     }
 };
 
@@ -261,6 +301,10 @@ inline bool readFloats(const Json& j, float* out, size_t n, ReflectContext& ctx,
     for (size_t i = 0; i < n; ++i) {
         if (!j[i].is_number()) {
             ctx.error(std::string("expected ") + what + ", got " + j.dump());
+            return false;
+        }
+        if (!fitsFloat(j[i])) {
+            ctx.error(std::string("expected ") + what + " of numbers that fit a float, got " + j.dump());
             return false;
         }
     }

@@ -541,7 +541,7 @@ void GameManager::StartGame() {
     } else if (sound) {
         sound->PlayBG(SoundType::BG, 0.7f);
     }
-    LevelNoForAnalytics = GameData::VisibleLevelId() + 1;
+    LevelNoForAnalytics = GameData::Added(GameData::VisibleLevelId(), 1);
     ReportProgression("Start");
 }
 
@@ -593,30 +593,30 @@ void GameManager::FinishLine() {
 void GameManager::Complete() {
     int tempCoins = GameData::Temp_Coins;
     if (SelectedTheme != GameTheme::Default) {
-        GameData::Coins(GameData::Coins() + tempCoins);
+        GameData::Coins(GameData::Added(GameData::Coins(), tempCoins));
         if (Splash::ThemeName == "Chinese") {
             GameData::CanPlaySpecialTheme(0);
             GameData::SpecialThemeToPlay(enumName(GameTheme::Indian));
-            GameData::ChineseLevelNo(GameData::ChineseLevelNo() + 1);
-            GameData::ChineseVisibleLevelId(GameData::ChineseVisibleLevelId() + 1);
+            GameData::ChineseLevelNo(GameData::Added(GameData::ChineseLevelNo(), 1));
+            GameData::ChineseVisibleLevelId(GameData::Added(GameData::ChineseVisibleLevelId(), 1));
         } else if (Splash::ThemeName == "Indian") {
             GameData::CanPlaySpecialTheme(0);
             GameData::SpecialThemeToPlay(enumName(GameTheme::Chinese));
-            GameData::IndianLevelNo(GameData::IndianLevelNo() + 1);
-            GameData::IndianVisibleLevelId(GameData::IndianVisibleLevelId() + 1);
+            GameData::IndianLevelNo(GameData::Added(GameData::IndianLevelNo(), 1));
+            GameData::IndianVisibleLevelId(GameData::Added(GameData::IndianVisibleLevelId(), 1));
         }
-        GameData::LevelNo(GameData::LevelNo() + 1);
-        GameData::VisibleLevelId(GameData::VisibleLevelId() + 1);
+        GameData::LevelNo(GameData::Added(GameData::LevelNo(), 1));
+        GameData::VisibleLevelId(GameData::Added(GameData::VisibleLevelId(), 1));
     } else {
-        GameData::DefaultLevelsPlayed(GameData::DefaultLevelsPlayed() + 1);
+        GameData::DefaultLevelsPlayed(GameData::Added(GameData::DefaultLevelsPlayed(), 1));
         if (GameData::DefaultLevelsPlayed() == 2) {
             GameData::CanPlaySpecialTheme(1);
             GameData::DefaultLevelsPlayed(0);
         }
-        GameData::LevelNo(GameData::LevelNo() + 1);
-        GameData::VisibleLevelId(GameData::VisibleLevelId() + 1);
+        GameData::LevelNo(GameData::Added(GameData::LevelNo(), 1));
+        GameData::VisibleLevelId(GameData::Added(GameData::VisibleLevelId(), 1));
         // The run's diamonds go back out of the balance; the complete panel pays them out.
-        GameData::Coins(GameData::Coins() - tempCoins);
+        GameData::Coins(GameData::Added(GameData::Coins(), -static_cast<long long>(tempCoins)));
         UIUpdate::oldvalue = GameData::Coins();
     }
     show(CompleteScreen, true);
@@ -659,8 +659,8 @@ void GameManager::MainRestart_Btn() {
 }
 
 void GameManager::Skip() {
-    GameData::LevelNo(GameData::LevelNo() + 1);
-    GameData::VisibleLevelId(GameData::VisibleLevelId() + 1);
+    GameData::LevelNo(GameData::Added(GameData::LevelNo(), 1));
+    GameData::VisibleLevelId(GameData::Added(GameData::VisibleLevelId(), 1));
     ReloadActiveScene();
 }
 
@@ -779,7 +779,7 @@ Routine GameManager::PickDiamond(Ref<Object> diamond) {
         // A diamond that went with its level on the way never reaches the counter.
         if (gone()) co_return;
     }
-    GameData::Coins(GameData::Coins() + 1);
+    GameData::Coins(GameData::Added(GameData::Coins(), 1));
     GameData::Temp_Coins += 1;
     world().destroy(diamond.get());
 }

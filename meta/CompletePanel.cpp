@@ -49,7 +49,7 @@ bool CompletePanel::claimPayout() {
 Routine CompletePanel::PayAndGoOn() {
     if (claimPayout()) {
         if (CoinGen) CoinGen->object().setActive(true);
-        GameData::Coins(GameData::Coins() + PriceAmount);
+        GameData::Coins(GameData::Added(GameData::Coins(), PriceAmount));
     }
     co_await wait(3.0f);
     if (GameManager* gm = GameManager::instane.get()) gm->Next();

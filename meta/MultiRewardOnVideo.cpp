@@ -97,7 +97,7 @@ void MultiRewardOnVideo::Rewarded() {
     if (panel && !panel->claimPayout()) return;
     int amount = multiply * CompletePanel::PriceAmount;
     if (panel && panel->PriceTxt) panel->PriceTxt->text = "+" + std::to_string(amount);
-    GameData::Coins(GameData::Coins() + amount);
+    GameData::Coins(GameData::Added(GameData::Coins(), amount));
     show(CoinGen, true);
     show(ContinueBtn, true);
     show(doubbleBtn, false);

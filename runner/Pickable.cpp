@@ -99,7 +99,7 @@ void Pickable::SetMaterial() {
         }
         case PickableType::Shoes: {
             // Shoe items count from 1; the outfit list from 0.
-            const auto* item = entry(dress->shoes, index - 1);
+            const auto* item = index > 0 ? entry(dress->shoes, index - 1) : nullptr;
             if (!item) return;
             Material* m = pickFrom(world(), item->cleanMat);
             if (!m) return;

@@ -13,10 +13,13 @@ using namespace engine;
 
 namespace app {
 
-Game::~Game() = default;
+Game::~Game() {
+    if (release && session) release(session->world());
+}
 
 std::unique_ptr<Game> Game::create(const GameOptions& options, std::string& error) {
     std::unique_ptr<Game> game(new Game());
+    game->release = options.release;
     bool rootUsable = true;
     game->session = std::make_unique<GameSession>(options.seed, [&](World& world) {
         auto& resources = world.system<Resources>();

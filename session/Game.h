@@ -21,6 +21,9 @@ struct GameOptions {
     // Runs on the new world once its store is bound, before any content is built, so that a tool
     // (the scenario runner) can set up the platform's fakes and listen from the first line on.
     std::function<void(engine::World&)> prepare;
+    // Runs on the world just before it is taken down, a failed launch included, so that whatever
+    // `prepare` attached lets go while the world is still whole.
+    std::function<void(engine::World&)> release;
 };
 
 class Game {
@@ -34,6 +37,7 @@ public:
 
 private:
     Game() = default;
+    std::function<void(engine::World&)> release;
     std::unique_ptr<GameSession> session;
 };
 

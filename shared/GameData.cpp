@@ -4,9 +4,16 @@
 
 #include "engine/StaticReset.h"
 
+#include <algorithm>
+#include <climits>
+
 engine::KeyValueStore* GameData::bound = nullptr;
 int GameData::Temp_Coins = 0;
 static const engine::StaticReset resetTempCoins([] { GameData::Temp_Coins = 0; });
+
+int GameData::Added(int value, long long delta) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(value) + delta, INT_MIN, INT_MAX));
+}
 
 void GameData::Bind(engine::KeyValueStore* store) { bound = store; }
 

@@ -12,6 +12,9 @@ public:
     // The store every property reads and writes; the app binds the world's store at start-up.
     static void Bind(engine::KeyValueStore* store);
     static engine::KeyValueStore& Store();
+    // value + delta kept within int's range: a stored counter or balance at its limit (a store
+    // edited by hand, a very long life) stays there instead of wrapping round to a negative level.
+    static int Added(int value, long long delta);
 
     static int LevelNo();
     static void LevelNo(int v);

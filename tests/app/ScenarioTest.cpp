@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -124,7 +125,7 @@ protected:
 
 struct BadFile {
     const char* label;
-    const char* text;
+    std::string text;
     std::vector<const char*> mentions;  // what the message must name
 };
 
@@ -175,6 +176,20 @@ INSTANTIATE_TEST_SUITE_P(
                 {"field \"store\"", "key \"Sound\"", "a number or a text"}},
         BadFile{"UnknownAdsKey", R"({"ads": {"primary": {"app_open": true}}})", {"field \"ads\"", "\"app_open\""}},
         BadFile{"UnknownTheme", R"({"levels": {"Japanese": []}})", {"field \"levels\"", "unknown theme \"Japanese\""}},
+        BadFile{"NumberPastADouble", R"({"seed": 1, "frame": 1e999})", {"the file", "number out of range", "1e999"}},
+        BadFile{"ClockChangeWithHundredsOfDigits",
+                "{\"steps\": [{\"clock\": \"+" + std::string(400, '9') + "s\"}]}",
+                {"steps[0] (clock)", "bad clock change"}},
+        BadFile{"ClockChangePastTheClockRange",
+                R"({"steps": [{"clock": "+4000000d"}]})",
+                {"steps[0] (clock)", "bad clock change \"+4000000d\""}},
+        BadFile{"OneWaitPastTheFrameLimit",
+                R"({"frame": 0.0001, "steps": [{"wait": 86400}]})",
+                {"steps[0] (wait)", "more than 1000000 frames"}},
+        BadFile{
+            "StepsTogetherPastTheFrameLimit",
+            R"({"steps": [{"wait": 6000}, {"wait_until": "result", "timeout": 6000}, {"drag": 0.1, "seconds": 6000}]})",
+            {"steps[2] (drag)", "more than 1000000 frames"}},
         BadFile{"MissingLayoutFile",
                 R"({"levels": {"Default": ["no/such/level.json"]}})",
                 {"field \"levels\"", "no/such/level.json", "cannot be read"}}),
@@ -186,6 +201,30 @@ TEST_F(ScenarioRunnerTest, MissingScenarioFileIsRefused) {
     EXPECT_NE(r.err.find("absent.json"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("cannot be read"), std::string::npos) << r.err;
     EXPECT_FALSE(r.transcriptWritten);
+}
+
+TEST_F(ScenarioRunnerTest, AGameThatCannotLaunchIsTakenDownSafelyWithStatus2) {
+    // Each breaks the launch at another stage; the runner had already attached to the world's log.
+    struct Case {
+        const char* label;
+        std::function<void()> breakContent;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no services", [&] { fs::remove(dir / "content/resources/Prefabs/Services.json"); }, "Prefabs/Services"},
+        {"first scene not JSON", [&] { write("content/scenes/Splash.json", "{ \"objects\": [ "); },
+         "scene \"Splash\" cannot be built"},
+        {"empty build list", [&] { write("content/build.json", "[]"); }, "lists no scenes"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.breakContent();
+        Result r = run(R"({"steps": [{"wait": 0.1}]})");
+        EXPECT_EQ(r.status, 2) << c.label;
+        EXPECT_NE(r.err.find("cannot be launched"), std::string::npos) << c.label << ": " << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.label << ": " << r.err;
+        EXPECT_FALSE(r.transcriptWritten) << c.label;
+    }
 }
 
 TEST_F(ScenarioRunnerTest, LayoutWithoutLevelPropertiesIsRefused) {

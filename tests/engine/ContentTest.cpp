@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/Resources.h"
 #include "engine/World.h"
 
@@ -388,10 +390,41 @@ const BadContent kBadContent[] = {
      "component Transform: the transform is set with the object's position, rotation and scale"},
     {"ComponentWithoutType", R"({ "name": "A", "components": [ { "speed": 1 } ] })",
      "object \"A\": expected a component {\"$type\": \"Name\", ...}"},
+    // Whole numbers are range-checked before any cast, whatever form they are written in.
+    {"IntFromHugeFloat", R"({ "name": "A", "components": [ { "$type": "Probe", "lives": 1e300 } ] })",
+     "field lives: expected a whole number from -2147483648 to 2147483647, got 1e+300"},
+    {"IntPastItsRange", R"({ "name": "A", "components": [ { "$type": "Probe", "lives": 2147483648 } ] })",
+     "field lives: expected a whole number from -2147483648 to 2147483647, got 2147483648"},
+    {"IntBelowItsRange", R"({ "name": "A", "components": [ { "$type": "Probe", "lives": -2147483649 } ] })",
+     "field lives: expected a whole number from -2147483648 to 2147483647, got -2147483649"},
+    {"IntFromHugeUnsigned", R"({ "name": "A", "components": [ { "$type": "Probe", "lives": 18446744073709551615 } ] })",
+     "got 18446744073709551615"},
+    {"FloatPastItsRange", R"({ "name": "A", "components": [ { "$type": "Probe", "speed": 1e39 } ] })",
+     "field speed: the number 1e+39 is too large for a float"},
+    {"VectorPastFloatRange", R"({ "name": "A", "position": [0, -1e300, 0] })",
+     "field position: expected [x, y, z] of numbers that fit a float"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Content, ContentErrorsTest, ::testing::ValuesIn(kBadContent),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContentTest, IntFieldsTakeTheirWholeRange) {
+    auto roots = build(R"({ "objects": [
+        { "name": "Low", "components": [ { "$type": "Probe", "lives": -2147483648 } ] },
+        { "name": "High", "components": [ { "$type": "Probe", "lives": 2147483647.0 } ] } ] })");
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_TRUE(errors.empty()) << errors.text();
+    EXPECT_EQ(roots[0]->getComponent<Probe>()->lives, INT_MIN);
+    EXPECT_EQ(roots[1]->getComponent<Probe>()->lives, INT_MAX);
+}
+
+TEST_F(ContentTest, ANumberThatFitsNoDoubleIsAnErrorNamingItsPlace) {
+    auto json = parseContent("{ \"objects\": [\n  { \"name\": \"A\", \"position\": [0, 1e999, 0] } ] }",
+                             "scenes/X.json", errors);
+    EXPECT_FALSE(json);
+    EXPECT_TRUE(errors.contains("scenes/X.json: number out of range at line 2, column 34")) << errors.text();
+    EXPECT_TRUE(errors.contains("1e999")) << errors.text();
+}
 
 TEST_F(ContentTest, MalformedJsonNamesLineAndColumn) {
     auto json = parseContent("{ \"objects\": [\n  { \"name\": \"A\" },\n    { \"name\": \"B\", }\n] }", "scenes/X.json",

@@ -2,6 +2,8 @@
 // progress counters by theme, and the start of the run.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <optional>
 #include <set>
 
@@ -157,6 +159,21 @@ TEST_F(GameManagerTest, CompletionMovesCountersAndBalanceByTheme) {
         EXPECT_TRUE(gm->CompleteScreen->activeSelf());
         EXPECT_EQ(eventCount("analytics", "Complete"), 1);
     }
+}
+
+TEST_F(GameManagerTest, CountersAndBalanceAtTheirLimitsStayThereInsteadOfWrapping) {
+    GameData::VisibleLevelId(INT_MAX);
+    GameData::DefaultLevelsPlayed(INT_MAX);
+    GameData::Coins(INT_MIN);
+    build();
+    GameData::Temp_Coins = 7;
+    gm->Complete();
+    EXPECT_EQ(GameData::VisibleLevelId(), INT_MAX);
+    EXPECT_EQ(GameData::Coins(), INT_MIN) << "the run's diamonds go back out of the balance";
+    EXPECT_EQ(GameData::DefaultLevelsPlayed(), INT_MAX);
+    gm->Skip();
+    EXPECT_EQ(GameData::VisibleLevelId(), INT_MAX);
+    EXPECT_GE(GameData::LevelNo(), 0);
 }
 
 TEST_F(GameManagerTest, DifficultyCurveComesFromRemoteOnceThenFromTheStore) {
