@@ -1,13 +1,41 @@
 #include "device/AutoRotate.h"
 
+#include "device/PerformanceSettings.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 
 using namespace engine;
 
-void AutoRotate::reflect(Reflector& r) { r.field("Speed", Speed); }
+void AutoRotate::reflect(Reflector& r) {
+    r.field("Axis", Axis);
+    r.field("speed", speed);
+    r.field("UpDown", UpDown);
+    r.field("behavior", behavior);
+    r.field("initPos", initPos);
+}
+
+void AutoRotate::start() {
+    initPos = transform().position();
+    setEnabled(PerformanceSettings::CurrentProfile.ObjectShouldRotate);
+}
 
 void AutoRotate::update() {
     float dt = world().time().deltaTime();
-    transform().setLocalRotation(transform().localRotation() * Quat::euler(Speed * dt));
+    transform().setLocalRotation(transform().localRotation() * Quat::euler(Axis * (speed * dt)));
+    if (UpDown) {
+        Vec3 p = transform().position();
+        float t = static_cast<float>(world().time().time());
+        transform().setPosition({p.x, initPos.y + behavior.evaluate(t / 5.0f) / 6.0f, p.z});
+    }
+}
+
+void AutoRotateBoost::reflect(Reflector& r) {
+    r.field("Axis", Axis);
+    r.field("speed", speed);
+    r.field("initPos", initPos);
+}
+
+void AutoRotateBoost::update() {
+    float dt = world().time().deltaTime();
+    transform().setLocalRotation(transform().localRotation() * Quat::euler(Vec3{0, Axis.y * speed * dt, 0}));
 }

@@ -1,15 +1,32 @@
-// Keeps a track item (a diamond) turning on the spot; removed once the item is picked so the
-// flight to the counter is not spun.
+// Turning decorations. AutoRotate spins a track item or ornament (a diamond) and may bob it up
+// and down; it only runs on devices whose performance tier allows moving decorations, and is
+// removed from a picked diamond so its flight to the counter is not spun. AutoRotateBoost turns
+// about the vertical axis on every device (the ending's orbiting camera).
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Curve.h"
 #include "engine/Math.h"
 #include "engine/Reflect.h"
 
 class AutoRotate : public engine::Component {
 public:
-    // Degrees per second about the item's own axes.
-    engine::Vec3 Speed{0, 90, 0};
+    engine::Vec3 Axis{0, 1, 0};  // degrees per second about each axis, times speed
+    float speed = 1;
+    bool UpDown = false;
+    engine::AnimationCurve behavior;  // height offset over game time / 5, divided by 6
+    engine::Vec3 initPos;
+
+    void reflect(engine::Reflector& r) override;
+    void start() override;
+    void update() override;
+};
+
+class AutoRotateBoost : public engine::Component {
+public:
+    engine::Vec3 Axis{0, 1, 0};
+    float speed = 1;
+    engine::Vec3 initPos;
 
     void reflect(engine::Reflector& r) override;
     void update() override;

@@ -1,8 +1,11 @@
 #include "device/DeviceTypes.h"
 
 #include "device/AutoRotate.h"
+#include "device/FPSDisplay.h"
 #include "device/FixedTouchField.h"
 #include "device/ParticleManager.h"
+#include "device/PerformanceAdapter.h"
+#include "device/PerformanceSettings.h"
 #include "device/SoundManager.h"
 #include "engine/World.h"
 
@@ -11,4 +14,8 @@ void registerDeviceTypes(engine::TypeRegistry& types) {
     types.add<SoundManager>("SoundManager");
     types.add<ParticleManager>("ParticleManager");
     types.add<AutoRotate>("AutoRotate");
+    types.add<AutoRotateBoost>("AutoRotateBoost");
+    types.add<PerformanceSettings>("PerformanceSettings");
+    types.add<PerformanceAdapter>("PerformanceAdapter");
+    types.add<FPSDisplay>("FPSDisplay");
 }

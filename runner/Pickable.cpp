@@ -4,6 +4,7 @@
 
 #include "appearance/UpdateDress.h"
 #include "device/ParticleManager.h"
+#include "device/PerformanceSettings.h"
 #include "engine/Object.h"
 #include "engine/Render.h"
 #include "engine/World.h"
@@ -57,8 +58,7 @@ void Pickable::reflect(Reflector& r) {
 }
 
 void Pickable::start() {
-    // The device performance tiers are not built yet; every device may spawn the pick effects.
-    CanSpawnParticles = true;
+    CanSpawnParticles = PerformanceSettings::CurrentProfile.CanSpawnParticles;
     if (ShowParticles) SpawnMarkers();
     if (CanChangeTexture) SetMaterial();
 }

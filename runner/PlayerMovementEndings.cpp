@@ -113,7 +113,7 @@ Routine PlayerMovement::KissingMove(Transform* KissPos) {
     gm->Delay(
         [orbit] {
             if (orbit)
-                if (auto* turn = orbit->getComponent<AutoRotate>()) turn->setEnabled(true);
+                if (auto* turn = orbit->getComponent<AutoRotateBoost>()) turn->setEnabled(true);
         },
         kOrbitDelay);
 

@@ -2,6 +2,7 @@
 
 #include "engine/Content.h"
 #include "engine/FileServices.h"
+#include "engine/Render.h"
 #include "engine/Resources.h"
 #include "engine/Scenes.h"
 #include "engine/Services.h"
@@ -48,6 +49,10 @@ std::unique_ptr<Game> Game::create(const GameOptions& options, std::string& erro
                 " is not usable";
         return nullptr;
     }
+    // The rendered screen is the same phone: the camera rig reads its shape, the performance tier
+    // its resolution.
+    auto& screen = world.system<RenderSystem>().screen();
+    screen.setDisplay({options.screenWidth, options.screenHeight, 60}, screen.dpi());
     ui.setCallHandler([](Component& source, const std::string& call) { return runNamedCall(source, call); });
     if (options.prepare) options.prepare(world);
 

@@ -2,6 +2,7 @@
 
 #include "appearance/AppearanceTypes.h"
 #include "device/DeviceTypes.h"
+#include "device/PerformanceSettings.h"
 #include "device/VibrationOld.h"
 #include "endings/EndingsTypes.h"
 #include "engine/Device.h"
@@ -50,4 +51,5 @@ void GameSession::bindServices() {
     AnalyticsManager::Bind(&world.system<engine::Services>().analytics());
     AdsManager::Bind(&world);
     VibrationOld::Bind(&world.system<engine::Platform>());
+    PerformanceSettings::OptimizeOnLowMemory = [] { return AdsManager::RemoteSettings().OptimizeOnLowMemory; };
 }

@@ -155,7 +155,7 @@ protected:
         gm->KissPos1 = kissPos;
 
         orbit = panel("RotatingCam");
-        orbit->addComponent<AutoRotate>()->setEnabled(false);
+        orbit->addComponent<AutoRotateBoost>()->setEnabled(false);
         gm->RotatingCam = orbit;
         gm->dressUp_Cam = panel("dressUp_Cam");
         Object* canvas = world->createObject("Canvas");
@@ -288,7 +288,7 @@ TEST_F(WeddingTest, AKissCheersThenCompletesTheLevelOnItsTimings) {
     EXPECT_NEAR(hearts->transform().position().z, 10, 1e-4f);
 
     // From the verdict on: guests at 0.7 s, the orbit at 1 s, the complete panel at 3.7 s.
-    auto* turn = orbit->getComponent<AutoRotate>();
+    auto* turn = orbit->getComponent<AutoRotateBoost>();
     float verdict = world->time().time();
     auto since = [&] { return world->time().time() - verdict; };
     float cheer = -1, orbitOn = -1, done = -1;

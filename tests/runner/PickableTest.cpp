@@ -13,6 +13,7 @@
 #include "appearance/UpdateDress.h"
 #include "device/AutoRotate.h"
 #include "device/ParticleManager.h"
+#include "device/PerformanceSettings.h"
 #include "device/VibrationOld.h"
 #include "engine/Content.h"
 #include "engine/Device.h"
@@ -344,6 +345,7 @@ TEST_F(PickableTest, MarkersFollowTheScoreSign) {
 }
 
 TEST_F(PickableTest, DiamondFliesToTheCounterForHalfASecondThenCounts) {
+    PerformanceSettings::CurrentProfile = PerformanceSettings::Profiles()[5];
     GameData::Coins(40);
     Object* item = addItem({PickableType::diamond, 0, 0, {0.5f, 0, 5}});
     item->addComponent<AutoRotate>();
@@ -381,12 +383,35 @@ TEST_F(PickableTest, DiamondFliesToTheCounterForHalfASecondThenCounts) {
 }
 
 TEST_F(PickableTest, LowEndDevicesPickDiamondsWithoutTheSparkle) {
+    PerformanceSettings::CurrentProfile = PerformanceSettings::Profiles()[5];
     Splash::LowEnd = true;
     Object* item = addItem({PickableType::diamond, 0});
     runInto(item);
     EXPECT_FALSE(item->getComponent<BoxCollider>());
     EXPECT_EQ(events("particle", "PickGem"), 0u);
     EXPECT_EQ(events("vibrate"), 1u);
+}
+
+// The sparkle follows the performance tier each item copied when it became active; an item made
+// before a profile was chosen reads the unset one, which allows nothing.
+TEST_F(PickableTest, TheSparkleFollowsThePerformanceTier) {
+    struct Case {
+        int tier;  // -1: no profile chosen yet
+        size_t sparkles;
+    };
+    for (Case c : {Case{-1, 0}, Case{0, 0}, Case{2, 0}, Case{3, 1}, Case{5, 1}}) {
+        SCOPED_TRACE(c.tier);
+        restart();
+        PerformanceSettings::CurrentProfile =
+            c.tier < 0 ? PerformanceData{} : PerformanceSettings::Profiles()[static_cast<size_t>(c.tier)];
+        Object* item = addItem({PickableType::diamond, 0, 0, {0, 0, 20}});
+        world->step(kFrame);
+        PerformanceSettings::CurrentProfile = PerformanceSettings::Profiles()[5];  // read once, when it started
+        runInto(item);
+        EXPECT_FALSE(item->getComponent<BoxCollider>()) << "picked on every tier";
+        EXPECT_EQ(events("particle", "PickGem"), c.sparkles);
+        EXPECT_EQ(events("vibrate"), 1u);
+    }
 }
 
 TEST_F(PickableTest, DiamondRemovedMidFlightIsNotCounted) {
