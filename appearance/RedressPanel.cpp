@@ -53,8 +53,9 @@ void RedressPanel::NoThanksClick() {
     GameManager* gm = GameManager::instane.get();
     if (gm) {
         show(gm->dressUp_Cam, false);
-        // Only the wedding goes on from here so far; the stairs climb has no second entry yet.
+        // The ending goes on with the confidence she has; the monster ending never offers a redress.
         if (gm->Ending == GameEnding::Wedding && gm->Player) gm->Player->FinishMove2();
+        if (gm->Ending == GameEnding::Stairs && gm->ending2) gm->ending2->StairsMove2();
     }
     object().setActive(false);
     if (world().system<Services>().remoteConfig().getString("RedressAd", "false") == "true")

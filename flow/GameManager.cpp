@@ -318,6 +318,7 @@ void GameManager::ResetAll() {
     }
     FixedTouchField::Flag = false;
     Isfinished = false;
+    Result = LevelResult::None;
     CanMove = false;
     if (LevelProperties* level = _LevelProperties()) {
         level->Reset();
@@ -371,6 +372,7 @@ void GameManager::ResetAll() {
                 Ending3Things = &o->transform();
                 if (Transform* t = o->transform().child(3)) FightPos = t;
                 if (Transform* t = o->transform().child(1)) Monster = t->object().getComponent<Animator>();
+                if (Transform* t = o->transform().find("RotatingCam")) RotatingCam = &t->object();
             }
             break;
         case GameEnding::Stairs:
@@ -380,6 +382,9 @@ void GameManager::ResetAll() {
                 Transform* c0 = o->transform().child(0);
                 Transform* c4 = c0 ? c0->child(4) : nullptr;
                 if (Transform* t = c4 ? c4->child(3) : nullptr) GromPos2 = t;
+                // Like the wedding, the stairs bring their own orbiting camera and kiss position.
+                if (Transform* t = o->transform().find("RotatingCam")) RotatingCam = &t->object();
+                if (Transform* t = o->transform().find("KissPos")) KissPos1 = t;
             }
             break;
         case GameEnding::Wedding:
@@ -590,7 +595,20 @@ void GameManager::FinishLine() {
     AdsIntervalManager::ShowInterstitial("Gameplay_FinishLine");
 }
 
+// Answers whether this attempt may still report `wanted`; a late second result is logged and dropped.
+bool GameManager::TakeResult(LevelResult wanted) {
+    if (Result != LevelResult::None) {
+        world().log().debug(std::string("result ignored: ") +
+                            (wanted == LevelResult::Complete ? "Complete" : "FailGame") + " after " +
+                            (Result == LevelResult::Complete ? "Complete" : "FailGame"));
+        return false;
+    }
+    Result = wanted;
+    return true;
+}
+
 void GameManager::Complete() {
+    if (!TakeResult(LevelResult::Complete)) return;
     int tempCoins = GameData::Temp_Coins;
     if (SelectedTheme != GameTheme::Default) {
         GameData::Coins(GameData::Added(GameData::Coins(), tempCoins));
@@ -625,6 +643,7 @@ void GameManager::Complete() {
 }
 
 void GameManager::FailGame(const std::string& reason, bool videoBtn, bool CanRevive) {
+    if (!TakeResult(LevelResult::Fail)) return;
     if (AngryParticles) world().destroy(AngryParticles.get());
     show(Fail_kissReward, videoBtn);
     show(Fail_SkipLvlReward, !videoBtn);
@@ -700,7 +719,14 @@ void GameManager::ForceKiss() {
     if (Player) Player->KissAnyWay();
     if (CompleteScreen)
         if (auto* ads = CompleteScreen->getComponent<ShowAds>()) ads->setEnabled(false);
-    Delay([this] { Complete(); }, 3.0f);
+    // The bought kiss turns this attempt's fail into a completion: the one case where a result is
+    // replaced.
+    Delay(
+        [this] {
+            if (Result == LevelResult::Fail) Result = LevelResult::None;
+            Complete();
+        },
+        3.0f);
 }
 
 void GameManager::StartFight(Transform* FightPoint, Transform* MonsterTransform) {

@@ -54,6 +54,10 @@ public:
     bool Isfinished = false;
     float TotalDistance = 0;
     int LevelNoForAnalytics = 0;
+    // One attempt gives one result: the first Complete or FailGame decides it and later ones are
+    // ignored (an automatic finale racing a chosen one, a routine that ends late).
+    enum class LevelResult { None, Complete, Fail };
+    LevelResult Result = LevelResult::None;
 
     // Actors
     engine::Ref<BrideRole> Player;
@@ -147,6 +151,7 @@ public:
 private:
     int smellListener = 0;
 
+    bool TakeResult(LevelResult wanted);
     engine::Routine DelayRoutine(std::function<void()> Callback, float t);
     engine::Routine BannerAfterStart();
     void ApplyTheme();

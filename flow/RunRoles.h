@@ -4,7 +4,11 @@
 // on the runner or the endings; the runner and the endings depend on the controller instead.
 #pragma once
 
+#include <vector>
+
 #include "engine/Component.h"
+#include "engine/Object.h"
+#include "flow/LevelProperties.h"
 
 namespace engine {
 class Transform;
@@ -29,6 +33,10 @@ public:
     virtual void InstaPhoto() = 0;
     // The crown her outfit shows for the whole part of the score.
     virtual void wearCrown(int crown) = 0;
+    // The length of a walk along points, from index `from` to index `to` (0 when from >= to).
+    virtual float findDistance(const std::vector<engine::Ref<engine::Transform>>& points, int from, int to) const = 0;
+    // Which reading the bar over her head shows.
+    virtual void SwitchBar(LevelProperties::EndingBasedOn type) = 0;
 };
 
 class SquadRole : public engine::Component {
@@ -46,6 +54,14 @@ public:
 class StairsRole : public engine::Component {
 public:
     virtual void StairsMove() = 0;
+    // After the redress screen: the climb with the confidence she has then.
+    virtual void StairsMove2() = 0;
     virtual void Reset() = 0;
     virtual void EndingByChoice(int num) = 0;
+};
+
+// Waypoints laid out in a level or a scenery (a detour, a flight of stairs), walked in order.
+class PathRole : public engine::Component {
+public:
+    std::vector<engine::Ref<engine::Transform>> points;
 };

@@ -9,20 +9,10 @@
 #include "engine/World.h"
 #include "flow/GameManager.h"
 #include "runner/PlayerMovement.h"
+#include "runner/WorldAnchor.h"
 #include "shared/GameData.h"
 
 using namespace engine;
-
-namespace {
-
-Canvas* rootCanvasAbove(Object& o) {
-    Canvas* found = nullptr;
-    for (Transform* t = &o.transform(); t; t = t->parent())
-        if (auto* c = t->object().getComponent<Canvas>()) found = c;
-    return found;
-}
-
-}  // namespace
 
 void BarOnHead::reflect(Reflector& r) {
     r.field("offset", offset);
@@ -102,17 +92,5 @@ void BarOnHead::update() {
 }
 
 // The interface is drawn flat over the view, so the bar is moved to where its place above her head
-// shows on screen. Behind the camera it keeps its last place.
-void BarOnHead::followOnScreen() {
-    auto* rect = object().getComponent<RectTransform>();
-    Camera* camera = Camera::main(world());
-    Canvas* canvas = rootCanvasAbove(object());
-    if (!rect || !camera || !canvas) return;
-    Vec3 p = camera->worldToScreenPoint(transform().position(), world().system<UISystem>().screenSize());
-    if (!(p.z > 0)) return;
-    Rect r = rect->rect();
-    Vec2 pivotAt{r.x + rect->pivot.x * r.width, r.y + rect->pivot.y * r.height};
-    float pixelsPerUnit = canvas->scaleFactor();
-    if (!(pixelsPerUnit > 0)) return;
-    rect->anchoredPosition = rect->anchoredPosition + (Vec2{p.x, p.y} - pivotAt) / pixelsPerUnit;
-}
+// shows on screen.
+void BarOnHead::followOnScreen() { placeOverWorldPoint(object(), transform().position()); }

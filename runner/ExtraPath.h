@@ -6,12 +6,11 @@
 
 #include "engine/Component.h"
 #include "engine/Reflect.h"
+#include "flow/RunRoles.h"
 
-class ExtraPath : public engine::Component {
+// Where the detour runs (points); the level's layout shows them, the bride keeps steering herself.
+class ExtraPath : public PathRole {
 public:
-    // Where the detour runs; the level's layout shows them, the bride keeps steering herself.
-    std::vector<engine::Ref<engine::Transform>> points;
-
     void reflect(engine::Reflector& r) override;
     void MoveOnPointsFunc();
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/Animator.h"
 #include "engine/Component.h"
@@ -88,6 +89,9 @@ public:
     void wearCrown(int crown) override;
     void TikTokVideo() override;
     void InstaPhoto() override;
+    // The length of a walk along points, from index `from` to index `to` (0 when from >= to).
+    float findDistance(const std::vector<engine::Ref<engine::Transform>>& points, int from, int to) const override;
+    void SwitchBar(LevelProperties::EndingBasedOn type) override;
 
 private:
     void Stumble(const std::string& trigger, float recovery);

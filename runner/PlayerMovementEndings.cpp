@@ -1,6 +1,7 @@
 // The bride's part in the level endings: the wedding at the altar (the redress offer for a bride
 // short of confidence, the walk to the groom, the kiss or the rejection and the level's result), the
 // kiss bought on the fail screen, and the hand-overs to the other endings' sequences.
+#include <algorithm>
 #include <cmath>
 
 #include "appearance/UpdateDress.h"
@@ -12,6 +13,7 @@
 #include "engine/World.h"
 #include "flow/GameManager.h"
 #include "flow/LevelProperties.h"
+#include "runner/BarOnHead.h"
 #include "runner/PlayerMovement.h"
 
 using namespace engine;
@@ -170,6 +172,22 @@ void PlayerMovement::KissAnyWay() {
     if (gm)
         if (Animator* groom = groomAnimator(*gm)) groom->play("Kissing");
     spawnHearts(transform());
+}
+
+float PlayerMovement::findDistance(const std::vector<Ref<Transform>>& points, int from, int to) const {
+    float total = 0;
+    int last = std::min(to, static_cast<int>(points.size()) - 1);
+    for (int i = std::max(from, 0); i < last; ++i)
+        if (points[static_cast<size_t>(i)] && points[static_cast<size_t>(i) + 1])
+            total +=
+                (points[static_cast<size_t>(i) + 1]->position() - points[static_cast<size_t>(i)]->position()).length();
+    return total;
+}
+
+void PlayerMovement::SwitchBar(LevelProperties::EndingBasedOn type) {
+    GameManager* gm = GameManager::instane.get();
+    if (gm && gm->Bar)
+        if (auto* bar = gm->Bar->getComponent<BarOnHead>()) bar->SwitchBar(type);
 }
 
 void PlayerMovement::MonsterChasing(Transform*, Transform*) { world().log().debug("MonsterChasing"); }

@@ -26,11 +26,13 @@
 #include "runner/ReplaceRamp.h"
 #include "runner/SmoothPos.h"
 #include "runner/SquadController.h"
+#include "runner/WorldAnchor.h"
 
 void registerRunnerTypes(engine::TypeRegistry& types) {
     types.add<PlayerMovement>("PlayerMovement");
     types.add<SquadController>("SquadController");
     types.add<CamStepBack>("CamStepBack");
+    types.add<WorldAnchor>("WorldAnchor");
     types.add<AdjustCamView>("AdjustCamView");
     types.add<GoingCamFarView>("GoingCamFarView");
     types.add<SmoothPos>("SmoothPos");

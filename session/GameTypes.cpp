@@ -15,6 +15,7 @@
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
 #include "endings/Ending2Ref.h"
+#include "endings/EndingBarHandler.h"
 #include "endings/ThrowFlower.h"
 #include "endings/WeddingEnding.h"
 #include "engine/EngineTypes.h"
@@ -134,6 +135,7 @@ const std::map<std::string, Call>& calls() {
         {"NoInternetPanel.Retry", on(&NoInternetPanel::Retry)},
         {"CamBreakAnim.glassReset", on(&CamBreakAnim::glassReset)},
         {"CamBreakAnim.GlassBreak", on(&CamBreakAnim::GlassBreak)},
+        {"EndingBarHandler.BarClose", on(&EndingBarHandler::BarClose)},
         {"GameManager.EndingByChoice",
          [](Component& source, const std::string& arg) {
              GameManager* gm = nearest<GameManager>(source);

@@ -270,22 +270,68 @@ TEST_F(GameManagerTest, FirstPressStartsTheRunOnce) {
 }
 
 TEST_F(GameManagerTest, FailShowsTheRightScreenAndButtons) {
+    struct Case {
+        const char* reason;
+        bool revive;
+    };
+    for (const Case& c : {Case{"LOSE FAT TO SURVIVE ON GLASS", true}, Case{"DRESS BETTER NEXT TIME", false}}) {
+        TearDown();
+        SetUp();
+        build();
+        world->beginConstruction();
+        Object* kiss = world->createObject("Kiss");
+        Object* skip = world->createObject("Skip");
+        world->endConstruction();
+        gm->Fail_kissReward = kiss;
+        gm->Fail_SkipLvlReward = skip;
+        gm->FailGame(c.reason, false, c.revive);
+        EXPECT_EQ(gm->ReviveScreen->activeSelf(), c.revive) << c.reason;
+        EXPECT_EQ(gm->FailScreen->activeSelf(), !c.revive) << c.reason;
+        EXPECT_TRUE(skip->activeSelf());
+        EXPECT_FALSE(kiss->activeSelf());
+        EXPECT_EQ(eventCount("analytics", "Fail"), 1);
+    }
+}
+
+// However the endings race (an automatic finale and a chosen one, a routine that ends late), one
+// attempt reports one result; only the kiss bought on the fail screen turns a fail into a completion.
+TEST_F(GameManagerTest, OneAttemptGivesOneResult) {
+    struct Case {
+        bool firstCompletes, secondCompletes;
+    };
+    for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        TearDown();
+        SetUp();
+        build();
+        std::vector<std::string> logged;
+        world->log().addListener([&](const LogLine& l) { logged.push_back(l.text); });
+        auto report = [&](bool completes) {
+            if (completes)
+                gm->Complete();
+            else
+                gm->FailGame("LOSE FAT NEXT TIME");
+        };
+        report(c.firstCompletes);
+        report(c.secondCompletes);
+        EXPECT_EQ(GameData::LevelNo(), c.firstCompletes ? 1 : 0) << "counters move once";
+        EXPECT_EQ(gm->CompleteScreen->activeSelf(), c.firstCompletes);
+        EXPECT_EQ(gm->FailScreen->activeSelf(), !c.firstCompletes);
+        EXPECT_EQ(eventCount("analytics", "Complete") + eventCount("analytics", "Fail"), 1);
+        std::string expected = std::string("result ignored: ") + (c.secondCompletes ? "Complete" : "FailGame") +
+                               " after " + (c.firstCompletes ? "Complete" : "FailGame");
+        EXPECT_NE(std::find(logged.begin(), logged.end(), expected), logged.end()) << expected;
+    }
+
+    TearDown();
+    SetUp();
     build();
-    world->beginConstruction();
-    Object* kiss = world->createObject("Kiss");
-    Object* skip = world->createObject("Skip");
-    world->endConstruction();
-    gm->Fail_kissReward = kiss;
-    gm->Fail_SkipLvlReward = skip;
-    gm->FailGame("LOSE FAT TO SURVIVE ON GLASS", false, true);
-    EXPECT_TRUE(gm->ReviveScreen->activeSelf());
-    EXPECT_FALSE(gm->FailScreen->activeSelf());
-    EXPECT_TRUE(skip->activeSelf());
-    EXPECT_FALSE(kiss->activeSelf());
-    gm->FailGame("DRESS BETTER NEXT TIME");
-    EXPECT_TRUE(gm->FailScreen->activeSelf());
-    EXPECT_FALSE(gm->ReviveScreen->activeSelf());
-    EXPECT_EQ(eventCount("analytics", "Fail"), 2);
+    gm->FailGame("LOSE FAT NEXT TIME");
+    gm->ForceKiss();
+    gm->ForceKiss();
+    for (int i = 0; i < 200; ++i) world->step(0.02f);
+    EXPECT_TRUE(gm->CompleteScreen->activeSelf()) << "the bought kiss completes the failed attempt";
+    EXPECT_EQ(GameData::LevelNo(), 1) << "once, however often it is pressed";
+    EXPECT_EQ(eventCount("analytics", "Complete"), 1);
 }
 
 TEST(Analytics, NestedEventText) {
