@@ -160,6 +160,13 @@ DateTime SystemWallClock::now() const {
     return t ? t->addTicks(subTicks) : DateTime{};
 }
 
+int64_t SystemWallClock::utcOffsetTicks() const {
+    std::time_t seconds = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return static_cast<int64_t>(local.tm_gmtoff) * DateTime::kTicksPerSecond;
+}
+
 void DeviceProfile::reflect(Reflector& r) {
     reflectChecked(
         r, "SystemMemoryMB", systemMemoryMB, [](int v) { return v > 0; }, "must be above 0");

@@ -131,15 +131,18 @@ class WallClock {
 public:
     virtual ~WallClock() = default;
     virtual DateTime now() const = 0;
+    // Local time minus UTC now, in ticks: saved moments are kept in UTC and read back in local time.
+    virtual int64_t utcOffsetTicks() const { return 0; }
 };
 
 // The device's local time from std::chrono: the one place the game reads the system clock.
 class SystemWallClock : public WallClock {
 public:
     DateTime now() const override;
+    int64_t utcOffsetTicks() const override;
 };
 
-// A clock that stands still until told to move.
+// A clock that stands still until told to move; its local time is UTC.
 class FakeWallClock : public WallClock {
 public:
     FakeWallClock() : current(*DateTime::make(2024, 3, 1, 12, 0, 0)) {}

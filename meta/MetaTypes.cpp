@@ -3,9 +3,13 @@
 #include "engine/World.h"
 #include "meta/CoinsGenerator.h"
 #include "meta/CompletePanel.h"
+#include "meta/DayControler.h"
+#include "meta/GiftOpenObj.h"
 #include "meta/MoveCoins.h"
 #include "meta/MultiRewardOnVideo.h"
 #include "meta/ReviveScreen.h"
+#include "meta/TimerControl1.h"
+#include "meta/WelcomeBack.h"
 
 void registerMetaTypes(engine::TypeRegistry& types) {
     types.add<CompletePanel>("CompletePanel");
@@ -13,4 +17,8 @@ void registerMetaTypes(engine::TypeRegistry& types) {
     types.add<ReviveScreen>("ReviveScreen");
     types.add<CoinsGenerator>("CoinsGenerator");
     types.add<MoveCoins>("MoveCoins");
+    types.add<TimerControl1>("TimerControl1");
+    types.add<DayControler>("DayControler");
+    types.add<GiftOpenObj>("GiftOpenObj");
+    types.add<WelcomeBack>("WelcomeBack");
 }

@@ -1,4 +1,4 @@
-// Registers the components of result panels and payouts under the names content uses.
+// Registers the components of result panels, payouts, gifts and timers under the names content uses.
 #pragma once
 
 namespace engine {

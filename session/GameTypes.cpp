@@ -28,9 +28,13 @@
 #include "flow/SplashPolicyPanel.h"
 #include "meta/CoinsGenerator.h"
 #include "meta/CompletePanel.h"
+#include "meta/DayControler.h"
+#include "meta/GiftOpenObj.h"
 #include "meta/MoveCoins.h"
 #include "meta/MultiRewardOnVideo.h"
 #include "meta/ReviveScreen.h"
+#include "meta/TimerControl1.h"
+#include "meta/WelcomeBack.h"
 #include "monetization/AdsManager.h"
 #include "monetization/CheckInternetOverTime.h"
 #include "monetization/InternetPanelManager.h"
@@ -95,6 +99,16 @@ Call on(void (T::*op)()) {
     };
 }
 
+// Shows or hides the object at a path of the active scene (hidden ones included), as designers
+// wire a button to open a panel or close a pop-up.
+Call showObject(bool shown) {
+    return [shown](Component& source, const std::string& path) {
+        Object* target = source.world().activeScene().find(path);
+        if (target) target->setActive(shown);
+        return target != nullptr;
+    };
+}
+
 Call withBool(void (GameManager::*op)(bool)) {
     return [op](Component& source, const std::string& arg) {
         GameManager* gm = nearest<GameManager>(source);
@@ -133,6 +147,15 @@ const std::map<std::string, Call>& calls() {
         {"RewardVideoAdCaller_CB.CallRewardedVideo", on(&RewardVideoAdCaller_CB::CallRewardedVideo)},
         {"AdsManager.VisitPrivacyPolicy", on(&AdsManager::VisitPrivacyPolicy)},
         {"NoInternetPanel.Retry", on(&NoInternetPanel::Retry)},
+        {"Object.Show", showObject(true)},
+        {"Object.Hide", showObject(false)},
+        {"TimerControl1.ResetTimer", on<TimerControl1>(&TimerControl1::ResetTimer)},
+        {"DayControler.ResetTimer", on<DayControler>(&DayControler::ResetTimer)},
+        {"GiftOpenObj.ClaimBefore", on(&GiftOpenObj::ClaimBefore)},
+        {"GiftOpenObj.CollectClick", on(&GiftOpenObj::CollectClick)},
+        {"GiftOpenObj.Claim2X", on(&GiftOpenObj::Claim2X)},
+        {"WelcomeBack.CollectClick", on(&WelcomeBack::CollectClick)},
+        {"WelcomeBack.Claim2X", on(&WelcomeBack::Claim2X)},
         {"CamBreakAnim.glassReset", on(&CamBreakAnim::glassReset)},
         {"CamBreakAnim.GlassBreak", on(&CamBreakAnim::GlassBreak)},
         {"EndingBarHandler.BarClose", on(&EndingBarHandler::BarClose)},
