@@ -12,7 +12,9 @@
 
 #include "app/Args.h"
 #include "app/Bot.h"
+#include "app/FrameMeter.h"
 #include "app/Paths.h"
+#include "app/WindowSession.h"
 #include "engine/Ads.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
@@ -22,8 +24,6 @@
 #include "flow/GameManager.h"
 #include "session/Game.h"
 #include "window/AdOverlay.h"
-#include "window/GlHeaders.h"
-#include "window/GlRenderer.h"
 #include "window/InputPump.h"
 #include "window/Png.h"
 #include "window/SdlAudio.h"
@@ -46,6 +46,7 @@ const std::vector<OptionSpec>& windowOptions() {
         {"after", true, "with --screenshot: seconds of game time before the picture (default 5)"},
         {"script", true, "a scenario file whose input steps drive the session"},
         {"bot", true, "greedy: a bot plays level after level in the window, for watching"},
+        {"samples", true, "multisample anti-aliasing: 0, 2, 4 or 8 samples a pixel (default 4)"},
         {"help", false, "show this help"},
     };
     return optionList;
@@ -60,13 +61,6 @@ std::string readFile(const std::string& path, bool& ok) {
     s << in.rdbuf();
     return s.str();
 }
-
-// The measured frame rate, reported when the window closes.
-struct FrameMeter {
-    uint64_t frames = 0;
-    double seconds = 0;
-    double fps() const { return seconds > 0 ? frames / seconds : 0; }
-};
 
 // Lets the headless bot play in the window: it starts each run, steers, and leads on from the
 // result panel after a moment, as a player watching it would expect.
@@ -350,9 +344,26 @@ std::string windowPlayHelp() {
            formatOptions(windowOptions());
 }
 
-int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ParsedArgs parsed;
-    if (auto done = startCommand("aisle play", args, windowOptions(), windowPlayHelp(), out, err, parsed)) return *done;
+namespace {
+
+// Everything one `aisle play` in a window holds between its set-up and its tear-down.
+struct PlaySession {
+    std::string screenshot;  // empty: play until the window closes
+    double after = 5;
+    bool bot = false;
+    int samples = 4;
+    std::optional<WindowScript> script;
+    GameOptions options;
+    WindowSession::Options windowOptions;
+    std::unique_ptr<WindowSession> window;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<window::InputPump> pump;
+    std::unique_ptr<BotDriver> botDriver;
+    FrameMeter meter;
+};
+
+// Reads the options; 0 when the session can go on, else the exit status (the reason is on `err`).
+int readPlayOptions(const ParsedArgs& parsed, PlaySession& s, std::ostream& err) {
     std::string error;
     if (!parsed.positional.empty()) {
         err << "aisle play: unexpected argument \"" << parsed.positional.front() << "\"\n";
@@ -364,12 +375,22 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
         err << "aisle play: --width and --height must be whole numbers of pixels from 64 to 8192\n";
         return 2;
     }
-    std::string screenshot = parsed.get("screenshot");
-    if (parsed.has("screenshot") && screenshot.empty()) {
+    s.windowOptions.width = static_cast<int>(*width);
+    s.windowOptions.height = static_cast<int>(*height);
+    // Without a size asked for, a window that would not fit the screen shrinks, keeping its shape.
+    s.windowOptions.fitToScreen = !parsed.has("width") && !parsed.has("height");
+    auto samples = parseInteger(parsed.get("samples", "4"));
+    if (!samples || (*samples != 0 && *samples != 2 && *samples != 4 && *samples != 8)) {
+        err << "aisle play: --samples must be 0, 2, 4 or 8\n";
+        return 2;
+    }
+    s.windowOptions.samples = static_cast<int>(*samples);
+    s.screenshot = parsed.get("screenshot");
+    if (parsed.has("screenshot") && s.screenshot.empty()) {
         err << "aisle play: --screenshot needs a file name\n";
         return 2;
     }
-    if (parsed.has("after") && screenshot.empty()) {
+    if (parsed.has("after") && s.screenshot.empty()) {
         err << "aisle play: --after only goes with --screenshot\n";
         return 2;
     }
@@ -382,12 +403,13 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
         err << "aisle play: --bot and --script both want to play; give one\n";
         return 2;
     }
+    s.bot = parsed.has("bot");
     auto after = parseNumber(parsed.get("after", "5"));
     if (!after || *after < 0 || *after > 3600) {
         err << "aisle play: --after must be a number of seconds from 0 to 3600\n";
         return 2;
     }
-    std::optional<WindowScript> script;
+    s.after = *after;
     if (parsed.has("script")) {
         bool ok = false;
         std::string text = readFile(parsed.get("script"), ok);
@@ -395,103 +417,47 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
             err << "aisle play: cannot read the script \"" << parsed.get("script") << "\"\n";
             return 2;
         }
-        script = WindowScript::parse(text, error);
-        if (!script) {
+        s.script = WindowScript::parse(text, error);
+        if (!s.script) {
             err << "aisle play: script \"" << parsed.get("script") << "\": " << error << "\n";
             return 2;
         }
     }
-    GameOptions options;
     auto contentRoot = contentRootOption(parsed, "aisle play", err);
     if (!contentRoot) return 2;
-    options.contentRoot = *contentRoot;
-    options.dataDir = parsed.has("data") ? parsed.get("data") : defaultDataDir();
-    options.seed = script ? script->seed : 1;
+    s.options.contentRoot = *contentRoot;
+    s.options.dataDir = parsed.has("data") ? parsed.get("data") : defaultDataDir();
+    s.options.seed = s.script ? s.script->seed : 1;
     if (parsed.has("seed")) {
         auto seed = parseInteger(parsed.get("seed"));
         if (!seed || *seed < 0) {
             err << "aisle play: --seed must be a whole number, 0 or more\n";
             return 2;
         }
-        options.seed = static_cast<uint64_t>(*seed);
+        s.options.seed = static_cast<uint64_t>(*seed);
     }
-    options.startScene = (script && script->start == "gameplay") || parsed.has("bot") ? "GamePlay" : "";
+    s.options.startScene = (s.script && s.script->start == "gameplay") || s.bot ? "GamePlay" : "";
+    return 0;
+}
 
+// Opens the window and starts the game in it; 0 when it is up, else the exit status.
+int setUpPlay(PlaySession& s, std::ostream& err) {
+    std::string error;
     if (!displayAvailable()) {
         err << "aisle play: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                "run with --headless to play without one\n";
         return 2;
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        err << "aisle play: the display cannot be opened (" << SDL_GetError()
-            << "); run with --headless to play without a window\n";
+    s.window = WindowSession::open(s.windowOptions, error);
+    if (!s.window) {
+        err << "aisle play: " << error << "; run with --headless to play without a window\n";
         return 2;
     }
-    struct SdlSession {
-        SDL_Window* window = nullptr;
-        SDL_GLContext context = nullptr;
-        ~SdlSession() {
-            if (context) SDL_GL_DeleteContext(context);
-            if (window) SDL_DestroyWindow(window);
-            SDL_Quit();
-        }
-    } sdl;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    // Without a size asked for, a window that would not fit the screen shrinks, keeping its shape.
-    SDL_Rect usable{};
-    if (!parsed.has("width") && !parsed.has("height") && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
-        *height > usable.h - 40) {
-        double k = std::max(0.2, static_cast<double>(usable.h - 40) / static_cast<double>(*height));
-        *width = static_cast<long long>(*width * k);
-        *height = static_cast<long long>(*height * k);
-    }
-    sdl.window = SDL_CreateWindow("Aisle Dash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  static_cast<int>(*width), static_cast<int>(*height),
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!sdl.window) {
-        err << "aisle play: no window (" << SDL_GetError() << "); run with --headless to play without one\n";
-        return 2;
-    }
-    sdl.context = SDL_GL_CreateContext(sdl.window);
-    if (!sdl.context) {
-        err << "aisle play: no OpenGL 3.3 context (" << SDL_GetError() << "); run with --headless\n";
-        return 2;
-    }
-    SDL_GL_SetSwapInterval(0);  // the loop paces itself to the game's target frame rate
-
-    auto renderer = std::make_unique<window::GlRenderer>();
-    if (!renderer->init(error)) {
-        err << "aisle play: " << error << "\n";
-        return 1;
-    }
-    auto sizes = [&](Vec2& windowSize, Vec2& drawable) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(sdl.window, &w, &h);
-        windowSize = {static_cast<float>(w), static_cast<float>(h)};
-        SDL_GL_GetDrawableSize(sdl.window, &w, &h);
-        drawable = {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
-    };
-    Vec2 windowSize, drawable;
-    sizes(windowSize, drawable);
-    options.screenWidth = static_cast<int>(drawable.x);
-    options.screenHeight = static_cast<int>(drawable.y);
-    auto applyScreen = [](World& world, Vec2 size) {
-        int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-        auto& screen = world.system<RenderSystem>().screen();
-        screen.setDisplay({w, h, 60}, screen.dpi());
-        world.system<UISystem>().setScreenSize(w, h);
-    };
-    window::GlRenderer* drawer = renderer.get();
-    bool recording = !screenshot.empty();
-    options.prepare = [&](World& world) {
-        applyScreen(world, drawable);
-        World* drawn = &world;
-        world.system<RenderSystem>().setImageRenderer(
-            [drawer, drawn](Camera& camera, int w, int h) { return drawer->renderCamera(*drawn, camera, w, h); });
+    s.options.screenWidth = s.window->width();
+    s.options.screenHeight = s.window->height();
+    bool recording = !s.screenshot.empty();
+    s.options.prepare = [&s, recording, &err](World& world) {
+        s.window->attach(world);
         if (recording) {
             world.system<AudioSystem>().setOutput(std::make_unique<window::SilentAudioOutput>());
         } else {
@@ -500,65 +466,47 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
             if (!silent.empty()) err << "aisle play: " << silent << "\n";
             // A player closes the ad placeholders; a screenshot run or a bot has nobody to, so they close
             // themselves.
-            world.system<AdNetworks>().setAutoClose(!parsed.has("bot"));
+            world.system<AdNetworks>().setAutoClose(!s.bot);
         }
     };
-
-    auto game = Game::create(options, error);
-    if (!game) {
+    s.game = Game::create(s.options, error);
+    if (!s.game) {
         err << "aisle play: the game cannot be launched: " << error << "\n";
         return 2;
     }
-    World& world = game->world();
-    window::InputPump pump(world.system<Input>());
-    std::unique_ptr<BotDriver> botDriver;
-    if (parsed.has("bot")) botDriver = std::make_unique<BotDriver>(world);
+    World& world = s.game->world();
+    s.pump = std::make_unique<window::InputPump>(world.system<Input>());
+    if (s.bot) s.botDriver = std::make_unique<BotDriver>(world);
+    return 0;
+}
 
-    double fixedFrame = script ? script->frame : 1.0 / 60;
+// Frames until the window closes or the screenshot is written; the exit status.
+int playLoop(PlaySession& s, std::ostream& err) {
+    World& world = s.game->world();
+    bool recording = !s.screenshot.empty();
+    double fixedFrame = s.script ? s.script->frame : 1.0 / 60;
     double frameSeconds = fixedFrame;
-    double shotAt = world.time().unscaledTime() + *after;
+    double shotAt = world.time().unscaledTime() + s.after;
     uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
-    FrameMeter meter;
-    int status = 0;
+    double cpuBefore = threadCpuSeconds();
     for (;;) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_WINDOWEVENT &&
-                (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
-                sizes(windowSize, drawable);
-                applyScreen(world, drawable);
-            }
-            pump.handle(e, windowSize, drawable);
-        }
-        if (pump.quitRequested()) break;
-        pump.flush();
-        if (script) script->beforeFrame(world, frameSeconds);
-        if (botDriver) botDriver->beforeFrame();
-        game->step(static_cast<float>(frameSeconds));
-        renderer->stepParticles(world, world.time().deltaTime());
-        renderer->drawFrame(world, static_cast<int>(drawable.x), static_cast<int>(drawable.y));
-        auto& ads = world.system<AdNetworks>();
-        if (auto ad = ads.showing()) {
-            window::drawAd(*renderer, *ad, drawable);
-            auto press = pump.takeDivertedPress();
-            if (press.happened) window::pressAd(ads, drawable, press.position);
-        } else if (ads.primary().bannerVisible() || ads.secondary().bannerVisible()) {
-            window::drawBanner(*renderer, drawable);
-        }
-        pump.takeDivertedPress();
-        pump.divertPresses(ads.showing().has_value());
-        renderer->endFrame();
+        if (!s.window->pumpEvents(*s.pump)) return 0;
+        if (s.script) s.script->beforeFrame(world, frameSeconds);
+        if (s.botDriver) s.botDriver->beforeFrame();
+        s.game->step(static_cast<float>(frameSeconds));
+        s.window->draw(world, s.pump.get());
         if (recording && world.time().unscaledTime() + 1e-9 >= shotAt) {
-            glFinish();
-            Image picture = renderer->readPixels(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
-            if (!window::writePng(screenshot, picture, error)) {
+            std::string error;
+            if (!window::writePng(s.screenshot, s.window->picture(), error)) {
                 err << "aisle play: " << error << "\n";
-                status = 1;
+                return 1;
             }
-            break;
+            return 0;
         }
-        SDL_GL_SwapWindow(sdl.window);
+        s.window->present();
+        uint64_t worked = SDL_GetPerformanceCounter();
+        double cpuNow = threadCpuSeconds();
 
         // Pace to the game's target frame rate (the platform's default, 60, when it has none), and hand
         // the measured time of this frame to the next step.
@@ -574,18 +522,34 @@ int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out
             }
         }
         uint64_t now = SDL_GetPerformanceCounter();
-        double measured = static_cast<double>(now - last) / frequency;
+        double measured = static_cast<double>(now - last) / static_cast<double>(frequency);
+        s.meter.add(measured, static_cast<double>(worked - last) / static_cast<double>(frequency), cpuNow - cpuBefore);
         last = now;
-        meter.frames++;
-        meter.seconds += measured;
+        cpuBefore = threadCpuSeconds();
         frameSeconds = recording ? fixedFrame : std::clamp(measured, 0.001, 0.25);
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "aisle play: %llu frames drawn in %.1f s (%.1f frames per second)\n",
-                  static_cast<unsigned long long>(meter.frames), meter.seconds, meter.fps());
-    out << line;
-    world.system<RenderSystem>().setImageRenderer(nullptr);
+}
+
+// Reports the frame times and lets the world go before the window.
+int tearDownPlay(PlaySession& s, int status, std::ostream& out) {
+    out << s.meter.report("aisle play");
+    if (s.game) s.window->detach(s.game->world());
+    s.botDriver.reset();
+    s.pump.reset();
+    s.game.reset();
+    s.window.reset();
     return status;
+}
+
+}  // namespace
+
+int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ParsedArgs parsed;
+    if (auto done = startCommand("aisle play", args, windowOptions(), windowPlayHelp(), out, err, parsed)) return *done;
+    PlaySession session;
+    if (int status = readPlayOptions(parsed, session, err)) return status;
+    if (int status = setUpPlay(session, err)) return status;
+    return tearDownPlay(session, playLoop(session, err), out);
 }
 
 }  // namespace app

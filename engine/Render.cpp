@@ -657,7 +657,14 @@ void RenderSettings::reflect(Reflector& r) {
     reflectChecked(r, "FogDensity", fogDensity, nonNegative, "must not be negative");
     r.field("AmbientLight", ambientLight);
     r.field("Sun", sun);
+    r.field("Sky", sky);
+    r.field("SkyTop", skyTop);
+    r.field("SkyHorizon", skyHorizon);
 }
+
+void Environment::onEnable() { world().system<RenderSystem>().renderSettings() = settings; }
+
+void Environment::reflect(Reflector& r) { r.field("Settings", settings); }
 
 const std::string& QualitySettings::levelName() const {
     static const std::string none;
@@ -792,6 +799,11 @@ std::vector<DrawItem> RenderSystem::drawList(const Camera& camera) const {
         int count = std::max(r->materialCount(), 1);
         for (int slot = 0; slot < count; ++slot) items.push_back({r, mesh, r->drawnMaterial(slot), slot, dist});
     }
+    sortDrawItems(items);
+    return items;
+}
+
+void sortDrawItems(std::vector<DrawItem>& items) {
     auto queue = [](const DrawItem& d) { return d.material ? d.material->renderQueue : Material::kQueueGeometry; };
     std::stable_sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
         int qa = queue(a), qb = queue(b);
@@ -801,13 +813,13 @@ std::vector<DrawItem> RenderSystem::drawList(const Camera& camera) const {
         bool farFirst = qa > Material::kQueueAlphaTest;
         return farFirst ? a.distance > b.distance : a.distance < b.distance;
     });
-    return items;
 }
 
 void registerRenderTypes(TypeRegistry& registry) {
     registry.add<MeshRenderer>("MeshRenderer");
     registry.add<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     registry.add<ParticleSystem>("ParticleSystem");
+    registry.add<Environment>("Environment");
     registry.add<Camera>("Camera");
     registry.add<VirtualCamera>("VirtualCamera");
     registry.addAsset<Texture>();

@@ -427,7 +427,21 @@ struct RenderSettings {
     float fogDensity = 0.01f;
     Color ambientLight{0.21f, 0.23f, 0.26f, 1.0f};
     DirectionalLight sun;
+    // A gradient behind cameras that clear to the sky, from the horizon up; with it, fog fades
+    // into the sky's colour in each direction instead of FogColor.
+    bool sky = false;
+    Color skyTop{0.55f, 0.72f, 0.95f, 1.0f};
+    Color skyHorizon{0.98f, 0.9f, 0.92f, 1.0f};
     void reflect(Reflector& r);
+};
+
+// Puts its settings in place while it is enabled: a scene's (or a theme's) sky, fog and light.
+// The last one enabled wins; disabling it leaves the settings as they are.
+class Environment : public Component {
+public:
+    RenderSettings settings;
+    void onEnable() override;
+    void reflect(Reflector& r) override;
 };
 
 struct QualitySettings {
@@ -505,6 +519,10 @@ struct DrawItem {
     int slot = 0;
     float distance = 0;  // from the camera to the centre of the renderer's bounds
 };
+
+// Puts draw items in drawList's order (items must come in hierarchy order): by render queue, then
+// sorting order, opaque near to far and transparent far to near.
+void sortDrawItems(std::vector<DrawItem>& items);
 
 // Each world's display state: settings, the screen, off-screen render requests and the draw list
 // the front end walks.

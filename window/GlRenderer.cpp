@@ -6,6 +6,7 @@
 
 #include "window/GlHeaders.h"
 #include "window/MeshBuilder.h"
+#include "window/Shaders.h"
 #include "window/UiGeometry.h"
 
 using namespace engine;
@@ -14,123 +15,21 @@ namespace window {
 
 namespace {
 
-const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat4 uViewProjection;
-uniform mat4 uNormalMatrix;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = mat3(uNormalMatrix) * aNormal;
-    vUv = aUv;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-uniform sampler2D uTexture;
-uniform vec4 uColor;
-uniform vec3 uSunDirection;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec3 uEmission;
-uniform vec3 uEye;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFog; // start, end, density
-out vec4 fragColor;
-void main() {
-    vec4 base = texture(uTexture, vUv) * uColor;
-    vec3 n = normalize(vNormal);
-    float lambert = max(dot(n, -uSunDirection), 0.0);
-    vec3 lit = base.rgb * (uAmbient + uSunColor * lambert) + uEmission;
-    float d = length(vWorld - uEye);
-    float f = 1.0;
-    if (uFogMode == 1) f = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
-    else if (uFogMode == 2) f = exp(-uFog.z * d);
-    else if (uFogMode == 3) f = exp(-(uFog.z * d) * (uFog.z * d));
-    fragColor = vec4(mix(uFogColor, lit, f), base.a);
-}
-)";
-
-const char* kFlatVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-uniform mat4 uMvp;
-out vec2 vUv;
-void main() {
-    vUv = aUv;
-    gl_Position = uMvp * vec4(aPosition, 1.0);
-}
-)";
-
-const char* kFlatFragment = R"(#version 330 core
-in vec2 vUv;
-uniform sampler2D uTexture;
-uniform vec4 uColor;
-out vec4 fragColor;
-void main() { fragColor = texture(uTexture, vUv) * uColor; }
-)";
-
-unsigned compile(GLenum kind, const char* source, std::string& error) {
-    unsigned s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    int ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("shader did not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
+// Pictures are kept premultiplied by alpha and mipmapped, so a sprite's see-through border blends
+// into its edge instead of a grey fringe, and small distant textures do not shimmer.
+unsigned upload(Image image, bool smooth) {
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        unsigned a = image.rgba[i + 3];
+        for (size_t k = 0; k < 3; ++k) image.rgba[i + k] = static_cast<uint8_t>((image.rgba[i + k] * a + 127) / 255);
     }
-    return s;
-}
-
-unsigned link(const char* vertex, const char* fragment, std::string& error) {
-    unsigned vs = compile(GL_VERTEX_SHADER, vertex, error);
-    if (!vs) return 0;
-    unsigned fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    unsigned p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    int ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("shader did not link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
-unsigned upload(const Image& image, bool smooth) {
     unsigned id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    if (smooth) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -154,6 +53,57 @@ Vec3 normalizedOr(const Vec3& v, const Vec3& fallback) {
 
 Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+void blendPremultiplied() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// The world box of a local box under a matrix.
+Bounds worldBox(const Mat4& model, const Bounds& local) {
+    Vec3 c = transformPoint(model, local.center()), e = local.size() * 0.5f;
+    Vec3 half;
+    for (int row = 0; row < 3; ++row) {
+        float s =
+            std::fabs(model.at(row, 0)) * e.x + std::fabs(model.at(row, 1)) * e.y + std::fabs(model.at(row, 2)) * e.z;
+        (row == 0 ? half.x : row == 1 ? half.y : half.z) = s;
+    }
+    return Bounds{c - half, c + half};
+}
+
+float distanceToBox(const Vec3& p, const Bounds& b) {
+    Vec3 lo = b.min, hi = b.max;
+    float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x});
+    float dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
+    float dz = std::max({lo.z - p.z, 0.0f, p.z - hi.z});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Inverse of a view-projection matrix, for the sky's per-pixel directions (Gauss-Jordan; the
+// matrix of a usable camera is never singular).
+Mat4 inverse(const Mat4& m) {
+    float a[4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 8; ++c) a[r][c] = c < 4 ? m.at(r, c) : (c - 4 == r ? 1.0f : 0.0f);
+    for (int col = 0; col < 4; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+        if (std::fabs(a[pivot][col]) < 1e-12f) return Mat4::identity();
+        for (int c = 0; c < 8; ++c) std::swap(a[col][c], a[pivot][c]);
+        float k = 1.0f / a[col][col];
+        for (int c = 0; c < 8; ++c) a[col][c] *= k;
+        for (int r = 0; r < 4; ++r)
+            if (r != col) {
+                float f = a[r][col];
+                for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
+            }
+    }
+    Mat4 out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out.at(r, c) = a[r][c + 4];
+    return out;
+}
+
 }  // namespace
 
 GlRenderer::~GlRenderer() {
@@ -163,20 +113,40 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [key, t] : textures) glDeleteTextures(1, &t.id);
+    for (unsigned id : retiredTextures) glDeleteTextures(1, &id);
     if (whiteTexture) glDeleteTextures(1, &whiteTexture);
     if (dotTexture) glDeleteTextures(1, &dotTexture);
     if (flatVao) glDeleteVertexArrays(1, &flatVao);
+    if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     if (flatVbo) glDeleteBuffers(1, &flatVbo);
-    if (litProgram) glDeleteProgram(litProgram);
-    if (flatProgram) glDeleteProgram(flatProgram);
+    if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
+    if (msaaColor) glDeleteRenderbuffers(1, &msaaColor);
+    if (msaaDepth) glDeleteRenderbuffers(1, &msaaDepth);
+    for (unsigned p : {litProgram, flatProgram, skyProgram})
+        if (p) glDeleteProgram(p);
 }
 
-bool GlRenderer::init(std::string& error) {
-    litProgram = link(kLitVertex, kLitFragment, error);
+bool GlRenderer::init(std::string& error, int samples) {
+    litProgram = linkProgram(kLitVertex, kLitFragment, error);
     if (!litProgram) return false;
-    flatProgram = link(kFlatVertex, kFlatFragment, error);
+    flatProgram = linkProgram(kFlatVertex, kFlatFragment, error);
     if (!flatProgram) return false;
+    skyProgram = linkProgram(kSkyVertex, kSkyFragment, error);
+    if (!skyProgram) return false;
     if (!text.init(error)) return false;
+    lit = {uniform(litProgram, "uModel"),        uniform(litProgram, "uViewProjection"),
+           uniform(litProgram, "uNormalMatrix"), uniform(litProgram, "uColor"),
+           uniform(litProgram, "uEmission"),     uniform(litProgram, "uSunDirection"),
+           uniform(litProgram, "uSunColor"),     uniform(litProgram, "uAmbient"),
+           uniform(litProgram, "uEye"),          uniform(litProgram, "uFogMode"),
+           uniform(litProgram, "uFog"),          uniform(litProgram, "uTexture")};
+    for (auto [program, at] : {std::pair{litProgram, &litSky}, std::pair{skyProgram, &skySky}})
+        *at = {uniform(program, "uSky"), uniform(program, "uSkyTop"), uniform(program, "uSkyHorizon"),
+               uniform(program, "uFogColor")};
+    skyInverseAt = uniform(skyProgram, "uInverseViewProjection");
+    flatMvpAt = uniform(flatProgram, "uMvp");
+    flatColorAt = uniform(flatProgram, "uColor");
+    flatTextureAt = uniform(flatProgram, "uTexture");
 
     whiteTexture = upload(Image::filled(2, 2, Color::white()), false);
     Image dot = Image::filled(32, 32, Color::clear());
@@ -188,6 +158,7 @@ bool GlRenderer::init(std::string& error) {
         }
     dotTexture = upload(dot, true);
 
+    glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &flatVao);
     glGenBuffers(1, &flatVbo);
     glBindVertexArray(flatVao);
@@ -197,6 +168,9 @@ bool GlRenderer::init(std::string& error) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
+    int most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    sampleCount = std::clamp(samples, 0, std::max(most, 0));
     return true;
 }
 
@@ -210,6 +184,7 @@ const GlRenderer::GpuMesh& GlRenderer::mesh(const Mesh& m) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
+    allocations += 2;
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)), data.vertices.data(),
@@ -230,29 +205,39 @@ const GlRenderer::GpuMesh& GlRenderer::mesh(const Mesh& m) {
 
 unsigned GlRenderer::texture(const Texture* t) {
     if (!t) return whiteTexture;
-    // Keyed by what the picture is made of, so an edited or replaced texture is uploaded afresh.
-    char key[256];
-    std::snprintf(key, sizeof key, "%p|%d|%d|%d|%g,%g,%g,%g|%g,%g,%g,%g|", static_cast<const void*>(t), t->width,
-                  t->height, static_cast<int>(t->source), t->color.r, t->color.g, t->color.b, t->color.a,
-                  t->secondColor.r, t->secondColor.g, t->secondColor.b, t->secondColor.a);
-    std::string k = std::string(key) + t->icon + "|" + t->file;
-    auto it = textures.find(k);
+    auto it = textures.find(t);
     if (it != textures.end()) {
-        it->second.lastUsed = frame;
-        return it->second.id;
+        GpuTexture& g = it->second;
+        bool same = g.width == t->width && g.height == t->height && g.source == t->source && g.color == t->color &&
+                    g.secondColor == t->secondColor && g.icon == t->icon && g.file == t->file;
+        if (same) {
+            g.lastUsed = frame;
+            return g.id;
+        }
+        // A texture whose colours a tween keeps changing gets a new picture; the old one goes once
+        // this frame is drawn.
+        retiredTextures.push_back(g.id);
+        textures.erase(it);
     }
     Image image = t->generate();
     if (image.empty()) return whiteTexture;
-    unsigned id = upload(image, true);
-    textures[k] = {id, frame};
-    return id;
+    GpuTexture g{upload(std::move(image), true),
+                 frame,
+                 t->width,
+                 t->height,
+                 t->source,
+                 t->color,
+                 t->secondColor,
+                 t->icon,
+                 t->file};
+    return textures.emplace(t, std::move(g)).first->second.id;
 }
 
 void GlRenderer::endFrame() {
     text.endFrame();
     ++frame;
-    // A texture whose colours a tween keeps changing leaves one upload per frame behind; those go
-    // once unused for a few seconds.
+    for (unsigned id : retiredTextures) glDeleteTextures(1, &id);
+    retiredTextures.clear();
     for (auto it = textures.begin(); it != textures.end();) {
         if (frame - it->second.lastUsed > 300) {
             glDeleteTextures(1, &it->second.id);
@@ -263,11 +248,13 @@ void GlRenderer::endFrame() {
     }
 }
 
-void GlRenderer::stepParticles(World& world, float seconds) {
+void GlRenderer::prepare(World& world) { scene.collect(world); }
+
+void GlRenderer::stepParticles(float seconds) {
     for (auto& [key, e] : emitters) e.seen = false;
     emitterOrder.clear();
     seconds = std::max(0.0f, seconds);
-    for (ParticleSystem* ps : world.findObjectsOfType<ParticleSystem>()) {
+    for (ParticleSystem* ps : scene.particleSystems()) {
         auto [it, added] = emitters.try_emplace(ps);
         Emitter& e = it->second;
         if (added || e.system.get() != ps) {
@@ -309,23 +296,29 @@ void GlRenderer::stepParticles(World& world, float seconds) {
 void GlRenderer::flatQuads(const std::vector<float>& vertices, unsigned tex, const Color& color, const Mat4& mvp) {
     if (vertices.empty()) return;
     glUseProgram(flatProgram);
-    glUniformMatrix4fv(uniform(flatProgram, "uMvp"), 1, GL_FALSE, mvp.data());
-    glUniform4f(uniform(flatProgram, "uColor"), color.r, color.g, color.b, color.a);
-    glUniform1i(uniform(flatProgram, "uTexture"), 0);
+    glUniformMatrix4fv(flatMvpAt, 1, GL_FALSE, mvp.data());
+    glUniform4f(flatColorAt, color.r, color.g, color.b, color.a);
+    glUniform1i(flatTextureAt, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
     glBindVertexArray(flatVao);
     glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STREAM_DRAW);
+    // One streaming buffer for every flat shape, grown when a frame needs more and otherwise
+    // rewritten in place.
+    size_t bytes = vertices.size() * sizeof(float);
+    if (bytes > flatCapacity) {
+        flatCapacity = std::max(bytes, flatCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flatCapacity), nullptr, GL_STREAM_DRAW);
+        ++allocations;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(vertices.size() / 5));
     ++drawCalls;
 }
 
 void GlRenderer::drawParticles(const Camera& camera, const Mat4& viewProjection) {
     Vec3 right = camera.transform().right(), up = camera.transform().up();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    blendPremultiplied();
     glDepthMask(GL_FALSE);
     for (const ParticleSystem* key : emitterOrder) {
         auto found = emitters.find(key);
@@ -335,23 +328,88 @@ void GlRenderer::drawParticles(const Camera& camera, const Mat4& viewProjection)
         if (!ps || e.particles.empty() || !camera.seesLayer(ps->object().layer)) continue;
         Color tint = ps->startColor;
         if (Material* m = ps->material.get()) tint = times(tint, m->color);
-        std::vector<float> v;
-        v.reserve(e.particles.size() * 30);
+        scratch.clear();
         for (const Particle& p : e.particles) {
             float fade = 1.0f - p.age / p.life;
             float h = p.size * 0.5f * (0.6f + 0.4f * fade);
             Vec3 c[4] = {p.position - right * h - up * h, p.position + right * h - up * h,
                          p.position + right * h + up * h, p.position - right * h + up * h};
             const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (int i : {0, 1, 2, 0, 2, 3}) v.insert(v.end(), {c[i].x, c[i].y, c[i].z, uv[i][0], uv[i][1]});
+            for (int i : {0, 1, 2, 0, 2, 3})
+                scratch.insert(scratch.end(), {c[i].x, c[i].y, c[i].z, uv[i][0], uv[i][1]});
         }
-        flatQuads(v, dotTexture, tint, viewProjection);
+        flatQuads(scratch, dotTexture, tint, viewProjection);
     }
     glDepthMask(GL_TRUE);
 }
 
+// A soft dark disc on the ground under each character, so she stands on the carpet instead of
+// floating over it.
+void GlRenderer::drawShadows(const Mat4& viewProjection) {
+    scratch.clear();
+    for (const FrameScene::Character& c : scene.characters()) {
+        float r = c.radius, y = c.feet.y + 0.015f;
+        Vec3 corners[4] = {{c.feet.x - r, y, c.feet.z - r},
+                           {c.feet.x + r, y, c.feet.z - r},
+                           {c.feet.x + r, y, c.feet.z + r},
+                           {c.feet.x - r, y, c.feet.z + r}};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i : {0, 1, 2, 0, 2, 3})
+            scratch.insert(scratch.end(), {corners[i].x, corners[i].y, corners[i].z, uv[i][0], uv[i][1]});
+    }
+    if (scratch.empty()) return;
+    blendPremultiplied();
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    flatQuads(scratch, dotTexture, {0.1f, 0.05f, 0.1f, 0.38f}, viewProjection);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::setSkyUniforms(const SkyUniforms& at, const RenderSettings& settings) {
+    glUniform1i(at.sky, settings.sky ? 1 : 0);
+    glUniform3f(at.top, settings.skyTop.r, settings.skyTop.g, settings.skyTop.b);
+    glUniform3f(at.horizon, settings.skyHorizon.r, settings.skyHorizon.g, settings.skyHorizon.b);
+    glUniform3f(at.fogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+}
+
+void GlRenderer::drawSky(const RenderSettings& settings, const Mat4& viewProjection) {
+    glUseProgram(skyProgram);
+    setSkyUniforms(skySky, settings);
+    glUniformMatrix4fv(skyInverseAt, 1, GL_FALSE, inverse(viewProjection).data());
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+// The camera's own near distance, brought closer when scenery comes nearer than it, so the view is
+// never cut open by the near plane; a hundredth of it at most, to keep depth precision.
+float GlRenderer::nearDistance(const Camera& camera, const Vec3& eye) const {
+    float lens = std::max(camera.nearClipPlane, 1e-4f), nearest = lens;
+    for (Renderer* r : scene.renderers()) {
+        Mesh* m = r->drawnMesh();
+        if (!m || !r->isActiveAndEnabled() || !camera.seesLayer(r->object().layer)) continue;
+        Bounds b = worldBox(scene.model(r->transform()), m->localBounds());
+        float d = distanceToBox(eye, b);
+        if (d > 0) nearest = std::min(nearest, d * 0.7f);
+    }
+    return std::max(nearest, lens * 0.01f);
+}
+
 void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int height, bool clearOwnArea) {
     glViewport(0, 0, width, height);
+    auto& render = world.system<RenderSystem>();
+    const RenderSettings& settings = render.renderSettings();
+    float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
+    Vec3 eye = camera.transform().position();
+    Mat4 viewProjection = Mat4::projection(camera, aspect, nearDistance(camera, eye)) * Mat4::view(camera);
+    bool sky = camera.clearFlags == ClearFlags::Skybox && settings.sky;
     if (clearOwnArea) {
         if (camera.clearFlags == ClearFlags::Skybox || camera.clearFlags == ClearFlags::SolidColor) {
             Color bg = camera.backgroundColor;
@@ -361,11 +419,7 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
             glClear(GL_DEPTH_BUFFER_BIT);
         }
     }
-    auto& render = world.system<RenderSystem>();
-    const RenderSettings& settings = render.renderSettings();
-    float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
-    Mat4 viewProjection = Mat4::projection(camera, aspect) * Mat4::view(camera);
-    Vec3 eye = camera.transform().position();
+    if (sky) drawSky(settings, viewProjection);
     Vec3 sun = normalizedOr(settings.sun.direction, {0, -1, 0});
     Color sunColor = settings.sun.color;
     float intensity = std::max(0.0f, settings.sun.intensity);
@@ -374,85 +428,125 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glUseProgram(litProgram);
-    glUniformMatrix4fv(uniform(litProgram, "uViewProjection"), 1, GL_FALSE, viewProjection.data());
-    glUniform3f(uniform(litProgram, "uSunDirection"), sun.x, sun.y, sun.z);
-    glUniform3f(uniform(litProgram, "uSunColor"), sunColor.r * intensity, sunColor.g * intensity,
-                sunColor.b * intensity);
-    glUniform3f(uniform(litProgram, "uAmbient"), settings.ambientLight.r, settings.ambientLight.g,
-                settings.ambientLight.b);
-    glUniform3f(uniform(litProgram, "uEye"), eye.x, eye.y, eye.z);
+    glUniformMatrix4fv(lit.viewProjection, 1, GL_FALSE, viewProjection.data());
+    glUniform3f(lit.sunDirection, sun.x, sun.y, sun.z);
+    glUniform3f(lit.sunColor, sunColor.r * intensity, sunColor.g * intensity, sunColor.b * intensity);
+    glUniform3f(lit.ambient, settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
+    glUniform3f(lit.eye, eye.x, eye.y, eye.z);
     int fogMode = !settings.fog                              ? 0
                   : settings.fogMode == FogMode::Linear      ? 1
                   : settings.fogMode == FogMode::Exponential ? 2
                                                              : 3;
-    glUniform1i(uniform(litProgram, "uFogMode"), fogMode);
-    glUniform3f(uniform(litProgram, "uFogColor"), settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-    glUniform3f(uniform(litProgram, "uFog"), settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity);
-    glUniform1i(uniform(litProgram, "uTexture"), 0);
+    glUniform1i(lit.fogMode, fogMode);
+    glUniform3f(lit.fog, settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity);
+    setSkyUniforms(litSky, settings);
+    glUniform1i(lit.texture, 0);
     glActiveTexture(GL_TEXTURE0);
-    int modelAt = uniform(litProgram, "uModel"), normalAt = uniform(litProgram, "uNormalMatrix");
-    int colorAt = uniform(litProgram, "uColor"), emissionAt = uniform(litProgram, "uEmission");
 
-    bool blending = false;
-    for (const DrawItem& item : render.drawList(camera)) {
-        if (!item.mesh || !item.renderer) continue;
+    items.clear();
+    for (Renderer* r : scene.renderers()) {
+        Mesh* m = r->drawnMesh();
+        if (!m || !r->isActiveAndEnabled() || !camera.seesLayer(r->object().layer)) continue;
+        float dist = distance(eye, transformPoint(scene.model(r->transform()), m->localBounds().center()));
+        int count = std::max(r->materialCount(), 1);
+        for (int slot = 0; slot < count; ++slot) items.push_back({r, m, r->drawnMaterial(slot), slot, dist});
+    }
+    sortDrawItems(items);
+
+    bool blending = false, shadowsDrawn = false;
+    for (const DrawItem& item : items) {
         Material* material = item.material;
         bool transparent = material && material->transparent();
+        if (transparent && !shadowsDrawn) {
+            drawShadows(viewProjection);
+            shadowsDrawn = true;
+            glUseProgram(litProgram);
+        }
         if (transparent != blending) {
             blending = transparent;
             if (blending) {
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                blendPremultiplied();
                 glDepthMask(GL_FALSE);
             } else {
                 glDisable(GL_BLEND);
                 glDepthMask(GL_TRUE);
             }
         }
-        Mat4 model = Mat4::model(item.renderer->transform());
+        Mat4 model = scene.model(item.renderer->transform());
         if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(item.renderer)) {
-            std::vector<float> weights;
+            weights.clear();
             for (int i = 0; i < skinned->blendShapeCount(); ++i) weights.push_back(skinned->getBlendShapeWeight(i));
             if (!weights.empty()) model = model * Mat4::scaling(blendShapeScale(item.mesh->blendShapes, weights));
         }
         Color c = material ? material->color : Color{1, 0, 1, 1};
-        glUniformMatrix4fv(modelAt, 1, GL_FALSE, model.data());
-        glUniformMatrix4fv(normalAt, 1, GL_FALSE, normalMatrix(model).data());
-        glUniform4f(colorAt, c.r, c.g, c.b, c.a);
+        glUniformMatrix4fv(lit.model, 1, GL_FALSE, model.data());
+        glUniformMatrix4fv(lit.normalMatrix, 1, GL_FALSE, normalMatrix(model).data());
+        glUniform4f(lit.color, c.r, c.g, c.b, c.a);
         // Lanterns and the monster's eyes glow in their emission colour, whatever the light.
         Color glow = material && material->hasProperty("_EmissionColor") ? material->getColor("_EmissionColor")
                                                                          : Color{0, 0, 0, 0};
-        glUniform3f(emissionAt, glow.r * 0.5f, glow.g * 0.5f, glow.b * 0.5f);
+        glUniform3f(lit.emission, glow.r * 0.5f, glow.g * 0.5f, glow.b * 0.5f);
         glBindTexture(GL_TEXTURE_2D, material ? texture(material->mainTexture.get()) : whiteTexture);
         const GpuMesh& g = mesh(*item.mesh);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls;
     }
+    if (!shadowsDrawn) drawShadows(viewProjection);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     drawParticles(camera, viewProjection);
     glBindVertexArray(0);
 }
 
+bool GlRenderer::ensureMultisampleTarget(int width, int height) {
+    if (sampleCount <= 0) return false;
+    if (msaaFbo && msaaWidth == width && msaaHeight == height) return true;
+    if (!msaaFbo) {
+        glGenFramebuffers(1, &msaaFbo);
+        glGenRenderbuffers(1, &msaaColor);
+        glGenRenderbuffers(1, &msaaDepth);
+    }
+    msaaWidth = width;
+    msaaHeight = height;
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) sampleCount = 0;  // the driver cannot; draw without
+    return complete;
+}
+
 void GlRenderer::drawFrame(World& world, int width, int height) {
     drawCalls = 0;
+    bool multisampled = ensureMultisampleTarget(width, height);
+    if (multisampled) glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     std::vector<Camera*> cameras;
-    for (Camera* c : world.findObjectsOfType<Camera>())
+    for (Camera* c : scene.cameras())
         if (c->isActiveAndEnabled() && !c->targetTexture) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     for (Camera* c : cameras) drawCamera(world, *c, width, height, true);
     drawUi(world, width, height);
+    if (multisampled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 }
 
 void GlRenderer::beginOverlay(int width, int height) {
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    blendPremultiplied();
     Mat4 p;
     p.at(0, 0) = 2.0f / std::max(width, 1);
     p.at(1, 1) = 2.0f / std::max(height, 1);
@@ -462,10 +556,10 @@ void GlRenderer::beginOverlay(int width, int height) {
 }
 
 void GlRenderer::fillRect(const Rect& rect, const Color& color) {
-    std::vector<float> v;
+    scratch.clear();
     for (const UiVertex& u : fillTriangles(rect, {0, 0, 1, 1}, ImageType::Simple, FillMethod::Horizontal, 0, 1, true))
-        v.insert(v.end(), {u.x, u.y, 0, u.u, u.v});
-    flatQuads(v, whiteTexture, color, overlayProjection);
+        scratch.insert(scratch.end(), {u.x, u.y, 0, u.u, u.v});
+    flatQuads(scratch, whiteTexture, color, overlayProjection);
 }
 
 void GlRenderer::drawText(const Rect& rect, const std::string& words, float pixelSize, const Color& color,
@@ -476,10 +570,10 @@ void GlRenderer::drawText(const Rect& rect, const std::string& words, float pixe
     if (!t.texture) return;
     Vec2 at = alignText(rect, {static_cast<float>(t.width), static_cast<float>(t.height)}, alignment);
     Rect box{std::round(at.x), std::round(at.y), static_cast<float>(t.width), static_cast<float>(t.height)};
-    std::vector<float> v;
+    scratch.clear();
     for (const UiVertex& u : fillTriangles(box, {0, 0, 1, 1}, ImageType::Simple, FillMethod::Horizontal, 0, 1, true))
-        v.insert(v.end(), {u.x, u.y, 0, u.u, u.v});
-    flatQuads(v, t.texture, color, overlayProjection);
+        scratch.insert(scratch.end(), {u.x, u.y, 0, u.u, u.v});
+    flatQuads(scratch, t.texture, color, overlayProjection);
 }
 
 void GlRenderer::drawUi(World& world, int width, int height) {
@@ -489,11 +583,11 @@ void GlRenderer::drawUi(World& world, int width, int height) {
         if (item.kind == UIDrawKind::Image) {
             const Texture* tex = item.sprite ? item.sprite->texture.get() : nullptr;
             Rect uv = tex ? spriteUv(item.sprite, tex->width, tex->height) : Rect{0, 0, 1, 1};
-            std::vector<float> v;
+            scratch.clear();
             for (const UiVertex& u : fillTriangles(item.rect, uv, item.type, item.fillMethod, item.fillOrigin,
                                                    item.fillAmount, item.fillClockwise))
-                v.insert(v.end(), {u.x, u.y, 0, u.u, u.v});
-            flatQuads(v, texture(tex), item.color, overlayProjection);
+                scratch.insert(scratch.end(), {u.x, u.y, 0, u.u, u.v});
+            flatQuads(scratch, texture(tex), item.color, overlayProjection);
         } else {
             drawText(item.rect, item.text, item.fontSize, item.color, item.alignment, item.bold);
         }
@@ -504,6 +598,7 @@ void GlRenderer::drawUi(World& world, int width, int height) {
 Image GlRenderer::renderCamera(World& world, Camera& camera, int width, int height) {
     Image image;
     if (width <= 0 || height <= 0) return image;
+    scene.collect(world);  // asked for in the middle of a game step: see the scene as it is now
     int previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     unsigned fbo = 0, color = 0, depth = 0;

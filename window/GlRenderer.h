@@ -1,7 +1,9 @@
-// Draws a world with OpenGL 3.3: every camera's view of the shown renderers (primitive meshes in
-// their material's colour and texture, one sun with ambient light, fog), particle systems as
-// billboard sprites, then the UI canvases on top in their drawing order. It also draws a camera into
-// an off-screen picture for the game's photo post, and reads back the screen for screenshots.
+// Draws a world with OpenGL 3.3: every camera's view of the shown renderers (meshes in their
+// material's colour and texture, one sun with ambient light, a sky gradient and fog that fades into
+// it, soft round shadows under the characters), particle systems as billboard sprites, then the UI
+// canvases on top in their drawing order, all into a multisampled picture that is resolved to the
+// screen. It also draws a camera into an off-screen picture for the game's photo post, and reads
+// back the screen for screenshots.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +11,14 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Render.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "window/FrameScene.h"
 #include "window/Mat4.h"
 #include "window/TextRenderer.h"
 
@@ -28,10 +32,15 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // Needs a current GL 3.3 context; false with `error` when the shaders or the font fail.
-    bool init(std::string& error);
+    // `samples` (0, 2, 4 or 8) is the anti-aliasing of drawFrame's picture; 0 draws straight to
+    // the screen.
+    bool init(std::string& error, int samples = 4);
+    int samples() const { return sampleCount; }
 
+    // Gathers what the frame shows (one walk of the scenes); call once after each game step.
+    void prepare(engine::World& world);
     // Moves the particles on by the frame's scaled time; emitters follow their systems' state.
-    void stepParticles(engine::World& world, float seconds);
+    void stepParticles(float seconds);
     // The cameras that draw to the screen, by depth, then the UI, into a surface of this size.
     void drawFrame(engine::World& world, int width, int height);
     // One camera into a picture (row 0 at the bottom); the screen's framebuffer is restored after.
@@ -48,6 +57,9 @@ public:
     void endFrame();
 
     int drawCallsLastFrame() const { return drawCalls; }
+    // GL buffers created since init (each mesh's, the streaming buffer's growths): a steady frame
+    // adds none.
+    int bufferAllocations() const { return allocations; }
 
 private:
     struct GpuMesh {
@@ -65,30 +77,59 @@ private:
         uint32_t random = 1;
         bool seen = false;
     };
+    struct LitUniforms {
+        int model = -1, viewProjection = -1, normalMatrix = -1, color = -1, emission = -1, sunDirection = -1,
+            sunColor = -1, ambient = -1, eye = -1, fogMode = -1, fog = -1, texture = -1;
+    };
+    struct SkyUniforms {
+        int sky = -1, top = -1, horizon = -1, fogColor = -1;
+    };
 
     const GpuMesh& mesh(const engine::Mesh& m);
     unsigned texture(const engine::Texture* t);
     void drawCamera(engine::World& world, const engine::Camera& camera, int width, int height, bool clear);
+    void drawSky(const engine::RenderSettings& settings, const Mat4& viewProjection);
+    void drawShadows(const Mat4& viewProjection);
     void drawParticles(const engine::Camera& camera, const Mat4& viewProjection);
     void drawUi(engine::World& world, int width, int height);
     void flatQuads(const std::vector<float>& vertices, unsigned tex, const engine::Color& color, const Mat4& mvp);
+    void setSkyUniforms(const SkyUniforms& at, const engine::RenderSettings& settings);
+    float nearDistance(const engine::Camera& camera, const engine::Vec3& eye) const;
+    bool ensureMultisampleTarget(int width, int height);
 
-    unsigned litProgram = 0, flatProgram = 0;
-    unsigned flatVao = 0, flatVbo = 0;
+    unsigned litProgram = 0, flatProgram = 0, skyProgram = 0;
+    LitUniforms lit;
+    SkyUniforms litSky, skySky;
+    int skyInverseAt = -1, flatMvpAt = -1, flatColorAt = -1, flatTextureAt = -1;
+    unsigned flatVao = 0, flatVbo = 0, emptyVao = 0;
+    size_t flatCapacity = 0;  // bytes of flatVbo
     unsigned whiteTexture = 0, dotTexture = 0;
+    int sampleCount = 0;
+    unsigned msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    int msaaWidth = 0, msaaHeight = 0;
     std::map<std::tuple<int, float, float, float>, GpuMesh> meshes;
     struct GpuTexture {
         unsigned id = 0;
         int64_t lastUsed = 0;
+        // What the picture was made of, so an edited or replaced texture is uploaded afresh.
+        int width = 0, height = 0;
+        engine::TextureSource source = engine::TextureSource::Solid;
+        engine::Color color, secondColor;
+        std::string icon, file;
     };
-    std::map<std::string, GpuTexture> textures;
+    std::unordered_map<const engine::Texture*, GpuTexture> textures;
+    std::vector<unsigned> retiredTextures;
     int64_t frame = 0;
     std::map<const engine::ParticleSystem*, Emitter> emitters;
     std::vector<const engine::ParticleSystem*> emitterOrder;  // hierarchy order, drawn in it
     uint32_t emitterSerial = 0;                               // seeds each new emitter's random source
+    FrameScene scene;
+    std::vector<engine::DrawItem> items;  // reused each camera
+    std::vector<float> scratch, weights;  // reused vertex and weight lists
     TextRenderer text;
     Mat4 overlayProjection;
     int drawCalls = 0;
+    int allocations = 0;
 };
 
 }  // namespace window

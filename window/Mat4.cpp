@@ -76,8 +76,8 @@ Mat4 Mat4::model(const Transform& t) {
     return r;
 }
 
-Mat4 Mat4::projection(const Camera& camera, float aspect) {
-    float n = std::max(camera.nearClipPlane, 1e-4f);
+Mat4 Mat4::projection(const Camera& camera, float aspect, float nearPlane) {
+    float n = std::max(nearPlane > 0 ? nearPlane : camera.nearClipPlane, 1e-4f);
     float f = std::max(camera.farClipPlane, n * 1.001f);
     aspect = aspect > 0 ? aspect : 1.0f;
     Mat4 r;

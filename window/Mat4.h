@@ -23,8 +23,9 @@ struct Mat4 {
     static Mat4 rotation(const engine::Quat& q);
     // The transform's object-to-world matrix, parents' non-uniform scales included.
     static Mat4 model(const engine::Transform& t);
-    // Perspective or orthographic, from the camera's own fields, for a view of this aspect.
-    static Mat4 projection(const engine::Camera& camera, float aspect);
+    // Perspective or orthographic, from the camera's own fields, for a view of this aspect; a
+    // positive `nearPlane` replaces the camera's near distance.
+    static Mat4 projection(const engine::Camera& camera, float aspect, float nearPlane = -1);
     // World to eye space: the camera's inverse pose, with z mirrored so the camera looks down -Z.
     static Mat4 view(const engine::Camera& camera);
 };

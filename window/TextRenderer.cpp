@@ -87,6 +87,10 @@ const TextTexture& TextRenderer::get(const std::string& text, int pixelSize, boo
         const uint8_t* src = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
         std::copy(src, src + rgba->w * 4, pixels.begin() + static_cast<ptrdiff_t>(rgba->h - 1 - y) * rgba->w * 4);
     }
+    // Premultiplied, as every picture the window blends.
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        for (size_t k = 0; k < 3; ++k)
+            pixels[i + k] = static_cast<uint8_t>((pixels[i + k] * pixels[i + 3] + 127) / 255);
     Entry e;
     e.tex.width = rgba->w;
     e.tex.height = rgba->h;

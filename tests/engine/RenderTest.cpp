@@ -669,6 +669,27 @@ TEST(RenderSettingsTest, SettingsReadFromContentWithChecks) {
     EXPECT_EQ(rs.sun.intensity, 1.5f);
 }
 
+TEST(RenderSettingsTest, AnEnvironmentPutsItsSkyFogAndLightInPlaceWhenEnabled) {
+    World world;
+    AssetTableContext ctx;
+    Object* o = world.createObject("Environment");
+    o->setActive(false);
+    auto* env = o->addComponent<Environment>();
+    readFields(*env, Json::parse(R"({"Settings": {"Sky": true, "SkyTop": "#8FB8EE", "SkyHorizon": [1, 0.9, 0.9],
+                                   "Fog": true, "FogStartDistance": 40, "FogEndDistance": 200}})"),
+               ctx);
+    EXPECT_TRUE(ctx.errors.empty());
+    auto& settings = world.system<RenderSystem>().renderSettings();
+    EXPECT_FALSE(settings.sky) << "nothing changes while it is hidden";
+    o->setActive(true);
+    EXPECT_TRUE(settings.sky);
+    EXPECT_TRUE(settings.fog);
+    EXPECT_EQ(settings.fogEndDistance, 200.0f);
+    EXPECT_EQ(settings.skyHorizon, (Color{1, 0.9f, 0.9f, 1}));
+    o->setActive(false);
+    EXPECT_TRUE(settings.sky) << "disabling leaves the settings as they are";
+}
+
 // ---- camera projection ----
 
 class CameraProjectionTest : public ::testing::Test {

@@ -1,0 +1,133 @@
+#include "app/WindowSession.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/Ads.h"
+#include "engine/UI.h"
+#include "window/AdOverlay.h"
+#include "window/GlHeaders.h"
+
+using namespace engine;
+
+namespace app {
+
+std::unique_ptr<WindowSession> WindowSession::open(const Options& options, std::string& error) {
+    std::unique_ptr<WindowSession> s(new WindowSession());
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("the display cannot be opened (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    s->sdlStarted = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    int width = options.width, height = options.height;
+    SDL_Rect usable{};
+    if (options.fitToScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && height > usable.h - 40) {
+        double k = std::max(0.2, static_cast<double>(usable.h - 40) / static_cast<double>(height));
+        width = static_cast<int>(width * k);
+        height = static_cast<int>(height * k);
+    }
+    s->sdlWindow = SDL_CreateWindow("Aisle Dash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!s->sdlWindow) {
+        error = std::string("no window (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    s->context = SDL_GL_CreateContext(s->sdlWindow);
+    if (!s->context) {
+        error = std::string("no OpenGL 3.3 context (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(0);  // the loop paces itself to the game's target frame rate
+    s->drawer = std::make_unique<window::GlRenderer>();
+    if (!s->drawer->init(error, options.samples)) return nullptr;
+    s->refreshSizes();
+    return s;
+}
+
+WindowSession::~WindowSession() {
+    if (attached) detach(*attached);
+    drawer.reset();  // its GL objects go while the context is still there
+    if (context) SDL_GL_DeleteContext(context);
+    if (sdlWindow) SDL_DestroyWindow(sdlWindow);
+    if (sdlStarted) SDL_Quit();
+}
+
+void WindowSession::refreshSizes() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdlWindow, &w, &h);
+    points = {static_cast<float>(w), static_cast<float>(h)};
+    SDL_GL_GetDrawableSize(sdlWindow, &w, &h);
+    drawable = {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
+}
+
+void WindowSession::applyScreen(World& world) {
+    auto& screen = world.system<RenderSystem>().screen();
+    screen.setDisplay({width(), height(), 60}, screen.dpi());
+    world.system<UISystem>().setScreenSize(width(), height());
+}
+
+void WindowSession::attach(World& world) {
+    attached = &world;
+    applyScreen(world);
+    window::GlRenderer* r = drawer.get();
+    World* drawn = &world;
+    world.system<RenderSystem>().setImageRenderer(
+        [r, drawn](Camera& camera, int w, int h) { return r->renderCamera(*drawn, camera, w, h); });
+}
+
+void WindowSession::detach(World& world) {
+    world.system<RenderSystem>().setImageRenderer(nullptr);
+    if (attached == &world) attached = nullptr;
+}
+
+bool WindowSession::pumpEvents(window::InputPump& pump) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+            refreshSizes();
+            if (attached) applyScreen(*attached);
+        }
+        pump.handle(e, points, drawable);
+    }
+    if (pump.quitRequested()) return false;
+    pump.flush();
+    return true;
+}
+
+void WindowSession::draw(World& world, window::InputPump* pump) {
+    window::GlRenderer& r = *drawer;
+    r.prepare(world);
+    r.stepParticles(world.time().deltaTime());
+    r.drawFrame(world, width(), height());
+    auto& ads = world.system<AdNetworks>();
+    if (auto ad = ads.showing()) {
+        window::drawAd(r, *ad, drawable);
+        if (pump) {
+            auto press = pump->takeDivertedPress();
+            if (press.happened) window::pressAd(ads, drawable, press.position);
+        }
+    } else if (ads.primary().bannerVisible() || ads.secondary().bannerVisible()) {
+        window::drawBanner(r, drawable);
+    }
+    if (pump) {
+        pump->takeDivertedPress();
+        pump->divertPresses(ads.showing().has_value());
+    }
+    r.endFrame();
+}
+
+Image WindowSession::picture() {
+    glFinish();
+    return drawer->readPixels(width(), height());
+}
+
+void WindowSession::present() { SDL_GL_SwapWindow(sdlWindow); }
+
+}  // namespace app

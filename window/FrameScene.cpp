@@ -1,0 +1,91 @@
+#include "window/FrameScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Object.h"
+
+using namespace engine;
+
+namespace window {
+
+Mat4 poseMatrix(const Vec3& position, const Quat& rotation, const Vec3& scale) {
+    Mat4 r = Mat4::rotation(rotation);
+    for (int row = 0; row < 3; ++row) {
+        r.at(row, 0) *= scale.x;
+        r.at(row, 1) *= scale.y;
+        r.at(row, 2) *= scale.z;
+    }
+    r.at(0, 3) = position.x;
+    r.at(1, 3) = position.y;
+    r.at(2, 3) = position.z;
+    return r;
+}
+
+void FrameScene::collect(World& world) {
+    matrices.clear();
+    cameraList.clear();
+    rendererList.clear();
+    particleList.clear();
+    characterList.clear();
+    for (Scene* s : {&world.activeScene(), &world.persistentScene()})
+        for (const auto& root : s->roots()) visit(*root, nullptr);
+}
+
+void FrameScene::visit(Object& o, const Pose* parent) {
+    if (!o.activeInHierarchy() || o.isDestroyed()) return;
+    const Transform& t = o.transform();
+    Pose pose;
+    if (parent) {
+        Vec3 scaled{parent->scale.x * t.localPosition().x, parent->scale.y * t.localPosition().y,
+                    parent->scale.z * t.localPosition().z};
+        pose.position = parent->rotation * scaled + parent->position;
+        pose.rotation = (parent->rotation * t.localRotation()).normalized();
+        pose.scale = {parent->scale.x * t.localScale().x, parent->scale.y * t.localScale().y,
+                      parent->scale.z * t.localScale().z};
+    } else {
+        pose = {t.localPosition(), t.localRotation(), t.localScale()};
+    }
+    matrices[&t] = poseMatrix(pose.position, pose.rotation, pose.scale);
+    size_t renderersBefore = rendererList.size();
+    bool animated = false;
+    for (const auto& c : o.allComponents()) {
+        Component* raw = c.get();
+        if (auto* r = dynamic_cast<Renderer*>(raw))
+            rendererList.push_back(r);
+        else if (auto* cam = dynamic_cast<Camera*>(raw))
+            cameraList.push_back(cam);
+        else if (auto* ps = dynamic_cast<ParticleSystem*>(raw))
+            particleList.push_back(ps);
+        else if (auto* a = dynamic_cast<Animator*>(raw))
+            animated = animated || a->isActiveAndEnabled();
+    }
+    for (const auto& child : o.children()) visit(*child, &pose);
+    // A character's size is what is drawn below it; an animator that moves nothing drawn (a
+    // progress bar's) is no character.
+    if (!animated || rendererList.size() == renderersBefore) return;
+    float lowest = 1e30f, reach = 0;
+    for (size_t i = renderersBefore; i < rendererList.size(); ++i) {
+        Renderer* r = rendererList[i];
+        Mesh* m = r->drawnMesh();
+        if (!m || !r->isActiveAndEnabled()) continue;
+        Bounds b = m->localBounds();
+        const Mat4& mm = matrices[&r->transform()];
+        for (int k = 0; k < 8; ++k) {
+            Vec3 corner{k & 1 ? b.max.x : b.min.x, k & 2 ? b.max.y : b.min.y, k & 4 ? b.max.z : b.min.z};
+            Vec3 w = transformPoint(mm, corner);
+            lowest = std::min(lowest, w.y);
+            float dx = w.x - pose.position.x, dz = w.z - pose.position.z;
+            reach = std::max(reach, std::sqrt(dx * dx + dz * dz));
+        }
+    }
+    if (lowest > 1e29f) return;
+    characterList.push_back({&o, {pose.position.x, lowest, pose.position.z}, std::clamp(reach * 1.15f, 0.3f, 1.8f)});
+}
+
+Mat4 FrameScene::model(const Transform& t) const {
+    auto it = matrices.find(&t);
+    return it != matrices.end() ? it->second : Mat4::model(t);
+}
+
+}  // namespace window

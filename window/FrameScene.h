@@ -1,0 +1,60 @@
+// What one frame of the window draws, gathered in a single walk of both scenes from their roots:
+// every shown object's object-to-world matrix (each computed once, from its parent's), and the
+// cameras, renderers, particle systems and characters it holds, in hierarchy order. Drawing then
+// reads these lists instead of searching the scenes and walking parent chains per draw.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Render.h"
+#include "engine/World.h"
+#include "window/Mat4.h"
+
+namespace window {
+
+class FrameScene {
+public:
+    // Walks the active scene, then the persistent one, depth first; hidden and destroyed objects
+    // and what lies below them are left out.
+    void collect(engine::World& world);
+
+    // The matrix of an object seen in the walk; others (a camera drawn off-screen before the
+    // first walk) are computed through their parent chain.
+    Mat4 model(const engine::Transform& t) const;
+
+    const std::vector<engine::Camera*>& cameras() const { return cameraList; }
+    const std::vector<engine::Renderer*>& renderers() const { return rendererList; }
+    const std::vector<engine::ParticleSystem*>& particleSystems() const { return particleList; }
+    // Objects with an animator and something drawn below them (the bride, the groom, guests,
+    // pets): where their feet are (the lowest point of what is drawn, under the object's origin)
+    // and how wide they stand.
+    struct Character {
+        engine::Object* object = nullptr;
+        engine::Vec3 feet;
+        float radius = 0;
+    };
+    const std::vector<Character>& characters() const { return characterList; }
+
+private:
+    struct Pose {
+        engine::Vec3 position;
+        engine::Quat rotation;
+        engine::Vec3 scale;
+    };
+    void visit(engine::Object& o, const Pose* parent);
+
+    std::unordered_map<const engine::Transform*, Mat4> matrices;
+    std::vector<engine::Camera*> cameraList;
+    std::vector<engine::Renderer*> rendererList;
+    std::vector<engine::ParticleSystem*> particleList;
+    std::vector<Character> characterList;
+};
+
+// The engine's pose arithmetic (rotation composed, scales multiplied per axis, no shear) as a
+// matrix, so the window draws objects exactly where the engine places them.
+Mat4 poseMatrix(const engine::Vec3& position, const engine::Quat& rotation, const engine::Vec3& scale);
+
+}  // namespace window

@@ -1,0 +1,159 @@
+#include "window/Shaders.h"
+
+#include "window/GlHeaders.h"
+
+namespace window {
+
+const std::string kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat4 uNormalMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(uNormalMatrix) * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// The sky and the fog share one colour ramp, so distant things melt into the sky behind them.
+const char* const kSkyRamp = R"(
+uniform int uSky;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uFogColor;
+vec3 skyColor(vec3 direction) {
+    if (uSky == 0) return uFogColor;
+    float up = clamp(normalize(direction).y, 0.0, 1.0);
+    return mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.55, sqrt(up)));
+}
+)";
+
+const std::string kLitFragment = std::string("#version 330 core\n") + kSkyRamp + R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uEmission;
+uniform vec3 uEye;
+uniform int uFogMode;
+uniform vec3 uFog; // start, end, density
+out vec4 fragColor;
+void main() {
+    vec4 tex = texture(uTexture, vUv);
+    // Textures are stored premultiplied; light works on the straight colour.
+    vec3 straight = tex.a > 0.0 ? tex.rgb / tex.a : vec3(0.0);
+    vec4 base = vec4(straight, tex.a) * uColor;
+    vec3 n = normalize(vNormal);
+    // Both faces of thin parts (veils, ribbons) are lit as if facing the viewer.
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;
+    float lambert = max(dot(n, -uSunDirection), 0.0);
+    float rim = pow(1.0 - max(dot(n, normalize(uEye - vWorld)), 0.0), 3.0) * 0.15;
+    vec3 lit = base.rgb * (uAmbient + uSunColor * lambert + rim) + uEmission;
+    float d = length(vWorld - uEye);
+    float f = 1.0;
+    if (uFogMode == 1) f = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
+    else if (uFogMode == 2) f = exp(-uFog.z * d);
+    else if (uFogMode == 3) f = exp(-(uFog.z * d) * (uFog.z * d));
+    vec3 color = mix(skyColor(vWorld - uEye), lit, f);
+    fragColor = vec4(color * base.a, base.a);
+}
+)";
+
+const std::string kFlatVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uMvp;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+}
+)";
+
+const std::string kFlatFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vec4(uColor.rgb * uColor.a, uColor.a); }
+)";
+
+// A triangle over the whole view; each pixel looks up the sky in the direction it sees.
+const std::string kSkyVertex = R"(#version 330 core
+uniform mat4 uInverseViewProjection;
+out vec3 vDirection;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 nearPoint = uInverseViewProjection * vec4(corner, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(corner, 1.0, 1.0);
+    vDirection = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+const std::string kSkyFragment = std::string("#version 330 core\n") + kSkyRamp + R"(
+in vec3 vDirection;
+out vec4 fragColor;
+void main() { fragColor = vec4(skyColor(vDirection), 1.0); }
+)";
+
+namespace {
+
+unsigned compile(GLenum kind, const std::string& text, std::string& error) {
+    unsigned s = glCreateShader(kind);
+    const char* source = text.c_str();
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    int ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader did not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+unsigned linkProgram(const std::string& vertex, const std::string& fragment, std::string& error) {
+    unsigned vs = compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return 0;
+    unsigned fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    unsigned p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    int ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader did not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+}  // namespace window

@@ -1,0 +1,19 @@
+// The window's GLSL programs and how they are built. Colours leave every program premultiplied by
+// their alpha, so blending is one-plus-inverse-alpha everywhere and filtered edges never darken.
+#pragma once
+
+#include <string>
+
+namespace window {
+
+extern const std::string kLitVertex;
+extern const std::string kLitFragment;
+extern const std::string kFlatVertex;
+extern const std::string kFlatFragment;
+extern const std::string kSkyVertex;
+extern const std::string kSkyFragment;
+
+// A linked program, or 0 with `error` saying which stage failed and why.
+unsigned linkProgram(const std::string& vertex, const std::string& fragment, std::string& error);
+
+}  // namespace window
