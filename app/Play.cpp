@@ -17,6 +17,7 @@
 #include "flow/GameManager.h"
 #include "flow/Splash.h"
 #include "flow/SplashPolicyPanel.h"
+#include "meta/ChestBoxController.h"
 #include "meta/CompletePanel.h"
 #include "meta/MultiRewardOnVideo.h"
 #include "session/Game.h"
@@ -189,6 +190,29 @@ bool leaveComplete(Session& s, Payout& pay) {
     return true;
 }
 
+// The chest box a completion with every key opens: the bot opens chests until the keys run out,
+// then closes the panel (it takes no video for more keys). Returns the diamonds it paid, or -1
+// when the panel never showed.
+int playChestBox(Session& s) {
+    auto* chest = s.world().findObjectOfType<ChestBoxController>(true);
+    if (!chest || !chest->object().activeInHierarchy()) return -1;
+    int before = GameData::Coins();
+    s.until(
+        [&] {
+            auto* c = s.world().findObjectOfType<ChestBoxController>(true);
+            if (!c || !c->object().activeInHierarchy()) return true;
+            if (s.adOnScreen()) return false;
+            if (GameData::Store().getInt("KeyVal", 0) > 0) {
+                s.click("ChestBoxController.ChestClick");
+            } else {
+                s.click("ChestBoxController.CloseClick");
+            }
+            return false;
+        },
+        kPanelTimeout);
+    return GameData::Coins() - before;
+}
+
 }  // namespace
 
 std::string playHelp() {
@@ -203,7 +227,9 @@ std::string playHelp() {
            "Output, one line each, words of key=value (values have no spaces; reason is quoted):\n"
            "  launch: policy=accepted|accepted-before splash=SECONDSs ads=LIST\n"
            "  level N: theme=T level=SHOWN ending=E result=complete|fail|revived|stuck [reason=\"TEXT\"]\n"
-           "           score=S diamonds=RUN redress=declined|none payout=AMOUNT claim=video|plain|none coins=BALANCE "
+           "           score=S diamonds=RUN redress=declined|none payout=AMOUNT claim=video|plain|none "
+           "chest=AMOUNT|none\n"
+           "           coins=BALANCE "
            "ads=LIST time=SECONDSs\n"
            "(each level is one line, wrapped here). LIST is none or the ads shown, comma-separated, each "
            "KIND:PLACEMENT with spaces dropped\n"
@@ -333,7 +359,10 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
             err << "aisle play: no button leads on from the result panel\n";
             return 1;
         }
-        // The scene reload (at once, or after the payout's flight) ends the attempt.
+        // The scene reload (at once, or after the payout's flight and a chest box) ends the attempt.
+        int chestPaid = -1;
+        if (left && !revived && result == "complete")
+            s.until([&] { return s.scenesLoaded > loads || (chestPaid = playChestBox(s)) >= 0; }, kPanelTimeout);
         if (left && !revived && !s.untilNewLevel(loads, kPanelTimeout)) {
             err << "aisle play: the next level did not load after the result panel\n";
             return 1;
@@ -342,10 +371,11 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
         char line[512];
         std::snprintf(line, sizeof line,
                       "level %lld: theme=%s level=%d ending=%s result=%s%s score=%.1f diamonds=%d redress=%s payout=%d "
-                      "claim=%s coins=%d ads=%s time=%.2fs",
+                      "claim=%s chest=%s coins=%d ads=%s time=%.2fs",
                       level + 1, theme.c_str(), number, ending.c_str(), result.c_str(), reasonPart.c_str(), bestScore,
-                      runDiamonds, redress.c_str(), pay.amount, pay.how.c_str(), GameData::Coins(), s.takeAds().c_str(),
-                      s.now() - start);
+                      runDiamonds, redress.c_str(), pay.amount, pay.how.c_str(),
+                      chestPaid < 0 ? "none" : std::to_string(chestPaid).c_str(), GameData::Coins(),
+                      s.takeAds().c_str(), s.now() - start);
         out << line << "\n";
         if (result == "stuck") return 1;
     }

@@ -6,6 +6,7 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
+#include "meta/ChestBoxController.h"
 #include "meta/CoinsGenerator.h"
 #include "monetization/AdsManager.h"
 #include "shared/GameData.h"
@@ -52,11 +53,25 @@ Routine CompletePanel::PayAndGoOn() {
         GameData::Coins(GameData::Added(GameData::Coins(), PriceAmount));
     }
     co_await wait(3.0f);
-    if (GameManager* gm = GameManager::instane.get()) gm->Next();
+    goOn();
+}
+
+void CompletePanel::goOn() {
+    GameManager* gm = GameManager::instane.get();
+    if (!gm) return;
+    // A level finished with a full set of keys opens the chest box; the next level follows it.
+    if (!chestOpened && GameData::Store().getInt("KeyVal", 0) >= ChestBoxController::kKeys)
+        if (auto* chest = world().findObjectOfType<ChestBoxController>(true)) {
+            chestOpened = true;
+            Ref<GameManager> next(gm);
+            chest->openThen([next] {
+                if (GameManager* m = next.get()) m->Next();
+            });
+            return;
+        }
+    gm->Next();
 }
 
 void CompletePanel::showAd_OnNoThanks() { AdsIntervalManager::ShowInterstitial("LevelComplete_ContinueButton"); }
 
-void CompletePanel::ContinueClick() {
-    if (GameManager* gm = GameManager::instane.get()) gm->Next();
-}
+void CompletePanel::ContinueClick() { goOn(); }

@@ -35,5 +35,8 @@ public:
 
 private:
     engine::Routine PayAndGoOn();
+    // The next level, or first the chest box when the player holds every key.
+    void goOn();
     bool paid = false;
+    bool chestOpened = false;
 };

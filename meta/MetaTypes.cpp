@@ -1,9 +1,11 @@
 #include "meta/MetaTypes.h"
 
 #include "engine/World.h"
+#include "meta/ChestBoxController.h"
 #include "meta/CoinsGenerator.h"
 #include "meta/CompletePanel.h"
 #include "meta/DayControler.h"
+#include "meta/GifSound.h"
 #include "meta/GiftOpenObj.h"
 #include "meta/MoveCoins.h"
 #include "meta/MultiRewardOnVideo.h"
@@ -21,4 +23,6 @@ void registerMetaTypes(engine::TypeRegistry& types) {
     types.add<DayControler>("DayControler");
     types.add<GiftOpenObj>("GiftOpenObj");
     types.add<WelcomeBack>("WelcomeBack");
+    types.add<ChestBoxController>("ChestBoxController");
+    types.add<GifSound>("GifSound");
 }

@@ -1,5 +1,6 @@
 #include "runner/Pickable.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "appearance/UpdateDress.h"
@@ -11,6 +12,7 @@
 #include "flow/GameManager.h"
 #include "monetization/RewardVideoAdCaller_CB.h"
 #include "runner/ExtraPath.h"
+#include "runner/KeyBarHandler.h"
 #include "runner/PlayerMovement.h"
 #include "shared/GameData.h"
 
@@ -170,7 +172,9 @@ void Pickable::PickedByPlayer() {
             if (gm) gm->FinishLine();
             break;
         case PickableType::CrossingHurrdle:
+            break;
         case PickableType::Key:
+            PickKey();
             break;
         case PickableType::extraPath:
             if (player) {
@@ -240,4 +244,11 @@ void Pickable::PickedByPlayer() {
 
     if (PickType != PickableType::Fit && PickType != PickableType::Fat && gm) gm->Update_Score(Score);
     if (BoxCollider* box = object().getComponent<BoxCollider>()) world().destroy(box);
+}
+
+void Pickable::PickKey() {
+    KeyValueStore& store = GameData::Store();
+    store.setInt("KeyVal", std::min(store.getInt("KeyVal", 0) + 1, 3));
+    if (Object* model = object().child(0)) model->setActive(false);
+    for (KeyBarHandler* bar : world().findObjectsOfType<KeyBarHandler>()) bar->onEnable();
 }

@@ -27,4 +27,6 @@ public:
 private:
     void SpawnMarkers();
     void PickedByPlayer();
+    // A key for the chest box, up to the three it takes; the key bar shows the new count.
+    void PickKey();
 };

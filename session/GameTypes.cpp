@@ -1,6 +1,7 @@
 #include "session/GameTypes.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@
 #include "flow/Splash.h"
 #include "flow/SplashManager.h"
 #include "flow/SplashPolicyPanel.h"
+#include "meta/ChestBoxController.h"
 #include "meta/CoinsGenerator.h"
 #include "meta/CompletePanel.h"
 #include "meta/DayControler.h"
@@ -109,6 +111,17 @@ Call showObject(bool shown) {
     };
 }
 
+template <class T>
+Call withInt(void (T::*op)(int)) {
+    return [op](Component& source, const std::string& arg) {
+        T* target = nearest<T>(source);
+        auto n = parseInteger(arg);
+        if (!target || !n || *n < INT_MIN || *n > INT_MAX) return false;
+        (target->*op)(static_cast<int>(*n));
+        return true;
+    };
+}
+
 Call withBool(void (GameManager::*op)(bool)) {
     return [op](Component& source, const std::string& arg) {
         GameManager* gm = nearest<GameManager>(source);
@@ -156,6 +169,9 @@ const std::map<std::string, Call>& calls() {
         {"GiftOpenObj.Claim2X", on(&GiftOpenObj::Claim2X)},
         {"WelcomeBack.CollectClick", on(&WelcomeBack::CollectClick)},
         {"WelcomeBack.Claim2X", on(&WelcomeBack::Claim2X)},
+        {"ChestBoxController.ChestClick", withInt(&ChestBoxController::ChestClick)},
+        {"ChestBoxController.Claim_RewardSuccess", on(&ChestBoxController::Claim_RewardSuccess)},
+        {"ChestBoxController.CloseClick", on(&ChestBoxController::CloseClick)},
         {"CamBreakAnim.glassReset", on(&CamBreakAnim::glassReset)},
         {"CamBreakAnim.GlassBreak", on(&CamBreakAnim::GlassBreak)},
         {"EndingBarHandler.BarClose", on(&EndingBarHandler::BarClose)},
