@@ -6,10 +6,12 @@
 #include <cmath>
 #include <optional>
 
+#include "device/PerformanceSettings.h"
 #include "engine/Animator.h"
 #include "engine/Asset.h"
 #include "engine/Content.h"
 #include "engine/Render.h"
+#include "engine/UI.h"
 #include "monetization/AdsManager.h"
 
 using namespace engine;
@@ -57,13 +59,16 @@ OrderedJson drawnMaterialAt(World& world, const std::string& path) {
 }
 
 // anim:PATH.PARAMETER: a bool, float or int parameter of the object's first animator; null when
-// there is no such object, animator or parameter (a trigger has no value to compare).
+// there is no such object, animator or parameter (a trigger has no value to compare). anim:PATH.$state
+// is the name of the state of its first layer.
 OrderedJson animatorParameter(World& world, const std::string& rest) {
     size_t slash = rest.rfind('/');
     size_t dot = rest.find('.', slash == std::string::npos ? 0 : slash);
     Object* o = findObjectByPath(world, rest.substr(0, dot));
     Animator* a = o ? o->getComponent<Animator>() : nullptr;
     std::string name = rest.substr(dot + 1);
+    // "$state": the state its first layer is in, for outcomes a trigger decides.
+    if (a && name == "$state") return a->currentStateName(0);
     const AnimatorParameter* p = a && a->controller ? a->controller->findParameter(name) : nullptr;
     if (!p) return OrderedJson();
     switch (p->type) {
@@ -134,8 +139,34 @@ OrderedJson adsDump() {
     return ads ? OrderedJson::parse(ads->state().dump()) : OrderedJson();
 }
 
+OrderedJson displayDump(World& world) {
+    const PerformanceData& p = PerformanceSettings::CurrentProfile;
+    auto& render = world.system<RenderSystem>();
+    const Screen& screen = render.screen();
+    Rect safe = world.system<UISystem>().safeArea();
+    return {{"profile",
+             {{"QualityIndex", p.QualityIndex},
+              {"CamFarClipPlane", p.CamFarClipPlane},
+              {"ObjectShouldRotate", p.ObjectShouldRotate},
+              {"MinMaxFramesRate", {p.MinMaxFramesRate.x, p.MinMaxFramesRate.y}},
+              {"MinMaxTargetRes", {p.MinMaxTargetRes.x, p.MinMaxTargetRes.y}},
+              {"SpawnSidePlayers", p.SpawnSidePlayers},
+              {"CanSpawnParticles", p.CanSpawnParticles}}},
+            {"battery_was_low", PerformanceSettings::BatteryWasLow},
+            {"quality_level", render.qualityLevel()},
+            {"quality_name", render.quality().levelName()},
+            {"target_frame_rate", render.quality().targetFrameRate},
+            {"resolution", {screen.width(), screen.height()}},
+            {"display", {screen.currentResolution().width, screen.currentResolution().height}},
+            {"physics_step", world.time().fixedDeltaTime()},
+            {"fog_end", render.renderSettings().fogEndDistance},
+            {"ui_screen", {world.system<UISystem>().screenSize().x, world.system<UISystem>().screenSize().y}},
+            {"safe_area", {safe.x, safe.y, safe.width, safe.height}}};
+}
+
 OrderedJson actualValue(World& world, const Transcript& transcript, const std::string& key) {
     if (key.rfind("run.", 0) == 0) return navigate(dumpRun(world), key.substr(4));
+    if (key.rfind("display.", 0) == 0) return navigate(displayDump(world), key.substr(8));
     if (key.rfind("ads.", 0) == 0) return navigate(adsDump(), key.substr(4));
     if (key.rfind("count:", 0) == 0) {
         std::string rest = key.substr(6);

@@ -25,6 +25,9 @@ bool matches(const OrderedJson& expected, const OrderedJson& actual);
 // The ad facade's state, null without one.
 OrderedJson adsDump();
 
+// What the performance tier applied to the display, the frame loop and the far view.
+OrderedJson displayDump(engine::World& world);
+
 // What an expectation key reads now. The key has passed the parser's check of its form.
 OrderedJson actualValue(engine::World& world, const Transcript& transcript, const std::string& key);
 

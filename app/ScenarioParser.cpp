@@ -38,6 +38,7 @@ const std::vector<StepInfo>& stepKinds() {
         {"key", StepKind::Key, {}},
         {"clock", StepKind::Clock, {}},
         {"network", StepKind::Network, {}},
+        {"device", StepKind::Device, {}},
         {"ads", StepKind::Ads, {}},
         {"low_memory", StepKind::LowMemory, {}},
         {"foreground", StepKind::Foreground, {}},
@@ -212,6 +213,7 @@ public:
         }
         if (auto* j = field("store")) sc.store = parseStore(*j);
         if (auto* j = field("device")) parseDevice(*j, sc.device);
+        DeviceSettings deviceNow = sc.device;
         if (auto* j = field("remote")) parseRemote(*j, sc.remote);
         if (auto* j = field("ads")) parseAds(*j, sc.ads);
         if (auto* j = field("levels")) parseLevels(*j, sc);
@@ -225,6 +227,11 @@ public:
             long long frames = 0;
             for (size_t i = 0; i < j->size(); ++i) {
                 sc.steps.push_back(parseStep((*j)[i], i, sc.frame));
+                // A device step changes only the facts it names, on top of those in force then.
+                if (sc.steps.back().kind == StepKind::Device) {
+                    parseDevice(sc.steps.back().json, deviceNow);
+                    sc.steps.back().device = deviceNow;
+                }
                 frames = std::min(frames + mostFrames(sc.steps.back(), sc.frame), kScenarioMaxFrames + 1);
                 if (frames > kScenarioMaxFrames) {
                     std::ostringstream why;
@@ -437,7 +444,7 @@ private:
         auto fieldAfter = [&](const std::string& prefix) {
             return key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0;
         };
-        if (fieldAfter("run.") || fieldAfter("store.") || fieldAfter("ads.")) return;
+        if (fieldAfter("run.") || fieldAfter("store.") || fieldAfter("ads.") || fieldAfter("display.")) return;
         if (fieldAfter("anim:")) {
             std::string rest = key.substr(5);
             size_t slash = rest.rfind('/');
@@ -563,11 +570,18 @@ private:
                 s.json = v;
                 break;
             }
+            case StepKind::Device: {
+                DeviceSettings check;
+                parseDevice(v, check);
+                s.json = v;
+                break;
+            }
             case StepKind::Dump: {
                 s.text = text(v, "a dump kind");
                 if (s.text != "store" && s.text != "run" && s.text != "object" && s.text != "buttons" &&
-                    s.text != "platform" && s.text != "ads")
-                    fail("unknown dump \"" + s.text + "\" (expected store, run, object, buttons, platform or ads)");
+                    s.text != "platform" && s.text != "ads" && s.text != "display")
+                    fail("unknown dump \"" + s.text +
+                         "\" (expected store, run, object, buttons, platform, ads or display)");
                 if (s.text == "object") {
                     if (!j.contains("path")) fail("an object dump needs a \"path\"");
                     s.path = text(j["path"], "an object path");

@@ -80,6 +80,7 @@ enum class StepKind {
     Key,
     Clock,
     Network,
+    Device,
     Ads,
     LowMemory,
     Foreground,
@@ -110,6 +111,7 @@ struct Step {
     ClockChange clock;
     OrderedJson json;  // expectations, ad changes
     StoreEntries store;
+    DeviceSettings device;  // the whole device after a device step
 };
 
 struct Scenario {

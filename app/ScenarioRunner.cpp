@@ -235,6 +235,8 @@ private:
             line["data"] = platformDump();
         else if (s.text == "ads")
             line["data"] = adsDump();
+        else if (s.text == "display")
+            line["data"] = displayDump(world());
         else {
             line["path"] = s.path;
             line["data"] = dumpObjectAt(world(), s.path);
@@ -353,6 +355,12 @@ private:
                     s.flag ? NetworkReachability::ViaLocalArea : NetworkReachability::NotReachable;
                 if (FakeDevice* d = world().system<Platform>().fakeDevice())
                     d->profile.internetReachability = sc.device.profile.internetReachability;
+                break;
+            case StepKind::Device:
+                // Facts a game reads at launch (memory, cores, battery at start, the screen) show
+                // after the next relaunch; the others at once.
+                sc.device = s.device;
+                if (FakeDevice* d = world().system<Platform>().fakeDevice()) d->profile = sc.device.profile;
                 break;
             case StepKind::Ads:
                 applyAds(s.json, sc.ads);

@@ -17,6 +17,8 @@ void CamStepBack::reflect(Reflector& r) {
     r.field("Target", Target);
     r.field("CanFollow", CanFollow);
     r.field("CamParent", CamParent);
+    r.field("Offset", Offset);
+    r.field("DesirePos", DesirePos);
 }
 
 void CamStepBack::awake() {

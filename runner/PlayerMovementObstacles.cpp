@@ -28,10 +28,12 @@ SquadController* squadOf() {
     return SquadController::of(gm);
 }
 
+// The squad stands with her, facing the way it ran, while an obstacle holds her up.
 void stopSquad() {
     if (SquadController* squad = squadOf()) {
         squad->UpdateAnim("Idle", true);
         squad->canFollow = false;
+        squad->UpdateSquadRotate(false);
     }
 }
 
@@ -107,6 +109,7 @@ Routine PlayerMovement::WallToJump() {
     if (SquadController* squad = squadOf()) {
         squad->UpdateAnim("Idle", false);
         squad->canFollow = true;
+        squad->UpdateSquadRotate(true);
     }
     isFalling = false;
 }

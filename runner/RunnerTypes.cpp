@@ -25,12 +25,16 @@
 #include "runner/ProgressBarHandler.h"
 #include "runner/ReplaceRamp.h"
 #include "runner/SmoothPos.h"
+#include "runner/SpawnSidePlayer.h"
 #include "runner/SquadController.h"
+#include "runner/SquadPlayer.h"
 #include "runner/WorldAnchor.h"
 
 void registerRunnerTypes(engine::TypeRegistry& types) {
     types.add<PlayerMovement>("PlayerMovement");
     types.add<SquadController>("SquadController");
+    types.add<SquadPlayer>("SquadPlayer");
+    types.add<SpawnSidePlayer>("SpawnSidePlayer");
     types.add<CamStepBack>("CamStepBack");
     types.add<WorldAnchor>("WorldAnchor");
     types.add<AdjustCamView>("AdjustCamView");

@@ -1,13 +1,19 @@
-// The squad of followers behind the bride on squad levels. Until the followers themselves are
-// built, the controller only keeps the size it was asked for.
+// The squad of followers behind the bride on squad levels: as many of them join as the score
+// allows, they keep up with her while she runs, stand while she stumbles, glide back onto her after
+// a stop, and take their places at the altar when the level finishes.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Physics.h"
 #include "engine/Reflect.h"
+#include "engine/Routine.h"
 #include "flow/GameManager.h"
 #include "flow/RunRoles.h"
+#include "runner/SquadPlayer.h"
 
 class SquadController : public SquadRole {
 public:
@@ -16,14 +22,32 @@ public:
         return gm ? dynamic_cast<SquadController*>(gm->Squad.get()) : nullptr;
     }
 
+    // In the template the followers' templates, in joining order; after a reset the spawned copies.
+    std::vector<engine::Ref<SquadPlayer>> SquadPlayers;
     bool canFollow = true;
+    engine::Ref<engine::Rigidbody> rb;
+    engine::Vec3 offset;
+    // The size last asked for, before clamping to the followers there are.
     int requestedCount = 0;
 
-    void reflect(engine::Reflector& r) override { r.field("canFollow", canFollow); }
-    void UpdateSquadCount(int n) override { requestedCount = n; }
-    void ResetSquad() override { requestedCount = 0; }
-    void GoToFinal() override {}
-    void ManualUpdate() {}
-    void UpdateAnim(const std::string&, bool) {}
-    void FollowAgain() { canFollow = true; }
+    static constexpr float kCatchUpSeconds = 1.0f;
+
+    void reflect(engine::Reflector& r) override;
+
+    void ResetSquad() override;
+    void ManualUpdate();
+    void UpdateSquadCount(int count) override;
+    void UpdateAnim(const std::string& anim, bool action);
+    void UpdateSquadRotate(bool action);
+    void FollowAgain();
+    void GoToFinal() override;
+
+    // Followers in the group now.
+    int followingCount() const;
+
+private:
+    static bool levelHasSquad();
+    engine::Routine CatchUp();
+    engine::RoutineHandle catchUp;
+    std::vector<engine::Ref<SquadPlayer>> templates;
 };

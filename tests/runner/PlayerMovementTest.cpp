@@ -308,6 +308,7 @@ TEST_F(PlayerMovementTest, AStumbleStopsHerShowsStarsAndSheGetsUpByHerself) {
         SetUp();
         gm->CanMove = true;
         gm->Squad = squad;
+        gm->haveSquad = true;  // the squad's operations act only on a squad level
         frames(5);
         Vec3 at = position();
         if (c.fall)
