@@ -10,13 +10,13 @@
 #include "engine/Content.h"
 #include "engine/Device.h"
 #include "engine/Input.h"
+#include "engine/Operations.h"
 #include "engine/Services.h"
 #include "engine/UI.h"
 #include "flow/GameManager.h"
 #include "flow/LevelProperties.h"
 #include "monetization/AdsManager.h"
 #include "session/Game.h"
-#include "session/GameTypes.h"
 #include "shared/GameData.h"
 
 using namespace engine;
@@ -256,8 +256,8 @@ private:
         if (!source && !world().activeScene().roots().empty())
             source = &world().activeScene().roots().front()->transform();
         if (!source) return failedLine("call", operation, "the scene is empty");
-        if (!runNamedCall(*source, operation))
-            failedLine("call", operation, "unknown operation, or no component of its type in the scene");
+        std::string why;
+        if (!runOperationByTypeName(*source, operation, &why)) failedLine("call", operation, why);
     }
 
     void button(const std::string& path) {

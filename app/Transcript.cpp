@@ -280,9 +280,11 @@ OrderedJson dumpButtons(World& world) {
     OrderedJson list = OrderedJson::array();
     for (Button* b : world.findObjectsOfType<Button>()) {
         if (!b->enabled()) continue;
+        OrderedJson calls = OrderedJson::array();
+        for (auto& call : b->onClickCalls) calls.push_back(call.text());
         list.push_back({{"path", b->object().path()},
                         {"interactable", b->isInteractable()},
-                        {"onClickCalls", b->onClickCalls},
+                        {"onClickCalls", calls},
                         {"listeners", b->onClick.listenerCount()}});
     }
     return list;

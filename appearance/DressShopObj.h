@@ -3,8 +3,10 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Reflect.h"
 
 class DressShopObj : public engine::Component {
 public:
     void OnGamePlay();
+    void reflect(engine::Reflector& r) override { r.operation("OnGamePlay", this, &DressShopObj::OnGamePlay); }
 };

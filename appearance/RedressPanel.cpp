@@ -30,6 +30,7 @@ void RedressPanel::reflect(Reflector& r) {
     r.field("_Bride1Dress", _Bride1Dress);
     r.field("_Bride2Dress", _Bride2Dress);
     r.field("CamRedress", CamRedress);
+    r.operation("NoThanksClick", this, &RedressPanel::NoThanksClick);
 }
 
 // The screen opens once per level: the scene is reloaded for every attempt.

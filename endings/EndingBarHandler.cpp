@@ -13,7 +13,10 @@ constexpr float kChoiceSeconds = 7.0f;
 constexpr int kDefaultFinale = 1;
 }  // namespace
 
-void EndingBarHandler::reflect(Reflector& r) { r.field("EndingBar", EndingBar); }
+void EndingBarHandler::reflect(Reflector& r) {
+    r.field("EndingBar", EndingBar);
+    r.operation("BarClose", this, &EndingBarHandler::BarClose);
+}
 
 void EndingBarHandler::start() {
     if (EndingBar) {

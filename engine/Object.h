@@ -18,6 +18,10 @@ class World;
 
 class Transform : public Component {
 public:
+    // Content shows or hides an object by wiring a call to its transform: "SetActive" (true/false).
+    void reflect(Reflector& r) override;
+    void setObjectActive(bool shown);
+
     Vec3 localPosition() const { return localPos; }
     Quat localRotation() const { return localRot; }
     Vec3 localScale() const { return localScl; }

@@ -9,15 +9,23 @@
 // The same list drives loading from content, copying a template and dumping state. A field's
 // value travels as JSON; a Codec<T> says how a C++ type is written and read, and references go
 // through the context, which knows what an object path or an asset name means in that moment.
+//
+// reflect() also declares the operations content may run on the component (a button's click
+// names a target component and one of its operations, engine/Operations.h):
+//
+//   r.operation("Skip", this, &GameManager::Skip);
+//   r.operation("EndingByChoice", this, &GameManager::EndingByChoice);   // takes one argument
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -118,14 +126,21 @@ concept Asset = requires {
 template <class T, class Enable = void>
 struct Codec;
 
+// One operation a component declares: runs it with its argument (null when it takes none).
+// False when the argument does not fit; the reason goes to the context's error().
+using OperationRunner = std::function<bool(const Json& argument, ReflectContext& ctx)>;
+
 class Reflector {
 public:
-    enum class Mode { Read, Write };
+    // Operations: fields are skipped and each declared operation is handed to the sink.
+    enum class Mode { Read, Write, Operations };
+    using OperationSink = std::function<void(const char* name, int arity, OperationRunner run)>;
     Reflector(Mode mode, ReflectContext& context) : mode(mode), ctx(context) {}
     virtual ~Reflector() = default;
 
     template <class T>
     void field(const char* name, T& value) {
+        if (mode == Mode::Operations) return;
         ctx.fieldPath.emplace_back(name);
         if (mode == Mode::Write) {
             (*out)[name] = Codec<T>::write(value, ctx);
@@ -136,6 +151,20 @@ public:
         ctx.fieldPath.pop_back();
     }
 
+    // An operation content may run by name: a member function of `self` with no argument or one
+    // (its value read from JSON like a field's). Declared in reflect(), next to the fields.
+    template <class S, class C, class R, class... Args>
+    void operation(const char* name, S* self, R (C::*fn)(Args...)) {
+        static_assert(std::is_base_of_v<C, S>, "the operation belongs to another class");
+        static_assert(sizeof...(Args) <= 1, "an operation takes at most one argument");
+        if (mode != Mode::Operations || !operationSink) return;
+        C* target = self;
+        operationSink(name, static_cast<int>(sizeof...(Args)), [target, fn](const Json& argument, ReflectContext& c) {
+            return invokeOperation<C, R, Args...>(*target, fn, argument, c);
+        });
+    }
+    void setOperationSink(OperationSink sink) { operationSink = std::move(sink); }
+
     // Reading: the JSON object the fields come from. Writing: the JSON object they go to.
     void setSource(const Json* source) { in = source; }
     void setTarget(Json* target) { out = target; }
@@ -145,8 +174,52 @@ public:
     const std::vector<std::string>& fieldsRead() const { return used; }
 
 private:
+    template <class C, class R, class... Args>
+    static bool invokeOperation(C& target, R (C::*fn)(Args...), const Json& argument, ReflectContext& c) {
+        if constexpr (sizeof...(Args) == 0) {
+            if (!argument.is_null()) {
+                c.error("takes no argument, got " + argument.dump());
+                return false;
+            }
+            (target.*fn)();
+            return true;
+        } else {
+            using A = std::decay_t<std::tuple_element_t<0, std::tuple<Args...>>>;
+            if (argument.is_null()) {
+                c.error("needs an argument");
+                return false;
+            }
+            struct Failed : ReflectContext {
+                ReflectContext& outer;
+                bool failed = false;
+                explicit Failed(ReflectContext& o) : outer(o) {}
+                Object* resolveObject(const Json& r) override { return outer.resolveObject(r); }
+                Component* resolveComponent(const Json& r, const std::string& t) override {
+                    return outer.resolveComponent(r, t);
+                }
+                Trackable* resolveAsset(const Json& r, const std::string& k) override {
+                    return outer.resolveAsset(r, k);
+                }
+                Json encodeObject(const Object* o) override { return outer.encodeObject(o); }
+                Json encodeComponent(const Component* k) override { return outer.encodeComponent(k); }
+                Json encodeAsset(const Trackable* a, const std::string& k) override { return outer.encodeAsset(a, k); }
+                std::string componentTypeName(const std::type_info& t) override { return outer.componentTypeName(t); }
+                void error(const std::string& reason) override {
+                    failed = true;
+                    outer.error(reason);
+                }
+            } checked(c);
+            A value{};
+            Codec<A>::read(argument, value, checked);
+            if (checked.failed) return false;
+            (target.*fn)(value);
+            return true;
+        }
+    }
+
     Mode mode;
     ReflectContext& ctx;
+    OperationSink operationSink;
     const Json* in = nullptr;
     Json* out = nullptr;
     std::vector<std::string> used;
@@ -268,6 +341,13 @@ struct Codec<std::string> {
         else
             ctx.error("expected a text, got " + j.dump());
     }
+};
+
+// A value kept as it stands, for whoever reads it later (an operation's argument).
+template <>
+struct Codec<Json> {
+    static Json write(const Json& v, ReflectContext&) { return v; }
+    static void read(const Json& j, Json& v, ReflectContext&) { v = j; }
 };
 
 template <class E>

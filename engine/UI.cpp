@@ -354,7 +354,7 @@ void Button::click() {
     UISystem& ui = world().system<UISystem>();
     auto calls = onClickCalls;
     for (auto& call : calls) {
-        ui.runNamedCall(*this, call);
+        ui.runCall(*this, call);
         if (!self) return;
     }
     onClick.invoke();
@@ -374,7 +374,7 @@ void Toggle::setIsOn(bool value, bool notify) {
     UISystem& ui = world().system<UISystem>();
     auto calls = onValueChangedCalls;
     for (auto& call : calls) {
-        ui.runNamedCall(*this, call);
+        ui.runCall(*this, call);
         if (!self) return;
     }
     onValueChanged.invoke(value);
@@ -576,7 +576,9 @@ bool UISystem::clickButtonWiredTo(const std::string& call, std::string* whyNot) 
     auto wires = [&](const std::string& c) { return c == call || (plain && c.substr(0, c.find('(')) == call); };
     std::string refusals;
     for (Button* b : world.findObjectsOfType<Button>()) {
-        if (!std::any_of(b->onClickCalls.begin(), b->onClickCalls.end(), wires)) continue;
+        if (!std::any_of(b->onClickCalls.begin(), b->onClickCalls.end(),
+                         [&](const OperationCall& c) { return wires(c.text()); }))
+            continue;
         std::string why;
         if (clickButton(*b, &why)) return true;
         refusals += (refusals.empty() ? "" : "; ") + b->object().path() + ": " + why;
@@ -585,13 +587,11 @@ bool UISystem::clickButtonWiredTo(const std::string& call, std::string* whyNot) 
     return false;
 }
 
-void UISystem::runNamedCall(Component& source, const std::string& call) {
-    std::string where = source.object().path() + " (" + source.typeName() + ")";
-    if (!callHandler) {
-        world.log().warning("ui: " + where + ": no handler for the named call \"" + call + "\"");
-        return;
-    }
-    if (!callHandler(source, call)) world.log().error("ui: " + where + ": unknown call \"" + call + "\"");
+void UISystem::runCall(Component& source, const OperationCall& call) {
+    std::string why;
+    if (engine::runCall(call, &why)) return;
+    world.log().error("ui: " + source.object().path() + " (" + source.typeName() + "): call \"" + call.text() +
+                      "\" cannot run: " + why);
 }
 
 void UISystem::beforeFrame() {

@@ -14,6 +14,7 @@
 
 #include "engine/Input.h"
 #include "engine/Math.h"
+#include "engine/Operations.h"
 #include "engine/Reflect.h"
 #include "engine/World.h"
 
@@ -278,11 +279,11 @@ private:
 class Button : public Selectable {
 public:
     UIEvent<> onClick;
-    // Calls named in content ("GameManager.Skip"), resolved by the UI system's call handler.
-    std::vector<std::string> onClickCalls;
+    // Operations wired in content: each names its target component and one of its operations.
+    std::vector<OperationCall> onClickCalls;
 
-    // Runs the named calls, then the listeners, whatever the button's state. Hiding the button
-    // meanwhile changes nothing; a named call that destroys it ends the click, while a listener
+    // Runs the wired operations, then the listeners, whatever the button's state. Hiding the button
+    // meanwhile changes nothing; an operation that destroys it ends the click, while a listener
     // that destroys it leaves the other listeners to run.
     void click();
     void performClick() override { click(); }
@@ -293,7 +294,7 @@ class Toggle : public Selectable {
 public:
     Ref<Graphic> checkmark;  // enabled while the toggle is on
     UIEvent<bool> onValueChanged;
-    std::vector<std::string> onValueChangedCalls;
+    std::vector<OperationCall> onValueChangedCalls;
 
     bool isOn() const { return on; }
     // Changes the value; only a change notifies, and only when asked.
@@ -381,10 +382,9 @@ public:
     // Refused, naming each wired button's reason or that none is wired, when none could be clicked.
     bool clickButtonWiredTo(const std::string& call, std::string* whyNot = nullptr);
 
-    // Resolves calls named in content ("GameManager.Skip"); returns false for a call it does not know.
-    using CallHandler = std::function<bool(Component& source, const std::string& call)>;
-    void setCallHandler(CallHandler handler) { callHandler = std::move(handler); }
-    void runNamedCall(Component& source, const std::string& call);
+    // Runs an operation wired to `source` (a button, a toggle); a call that cannot run is logged
+    // with the source and the reason.
+    void runCall(Component& source, const OperationCall& call);
 
     float dragThreshold = 10.0f;  // pixels a press moves before it becomes a drag
 
@@ -417,7 +417,6 @@ private:
     std::vector<UILabel> frameLabels;
     std::map<int, Press> presses;
     Ref<Selectable> selection;
-    CallHandler callHandler;
 };
 
 // The UI components by the names content uses.

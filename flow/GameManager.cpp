@@ -194,6 +194,23 @@ void GameManager::reflect(Reflector& r) {
     r.field("ChineseCarpet_Color", ChineseCarpet_Color);
     r.field("IndianCarpet_Color", IndianCarpet_Color);
     r.field("stinksObj", stinksObj);
+    r.operation("Revive", this, &GameManager::Revive);
+    r.operation("Restart", this, &GameManager::Restart);
+    r.operation("FailRestart", this, &GameManager::FailRestart);
+    r.operation("Restart_Btn", this, &GameManager::Restart_Btn);
+    r.operation("MainRestart_Btn", this, &GameManager::MainRestart_Btn);
+    r.operation("Skip", this, &GameManager::Skip);
+    r.operation("Next", this, &GameManager::Next);
+    r.operation("Complete", this, &GameManager::Complete);
+    r.operation("ForceKiss", this, &GameManager::ForceKiss);
+    r.operation("HideInAppPanelAndBtn", this, &GameManager::HideInAppPanelAndBtn);
+    r.operation("OnShopBtnClick", this, &GameManager::OnShopBtnClick);
+    r.operation("GCcollect", this, &GameManager::GCcollect);
+    r.operation("QuitGame", this, &GameManager::QuitGame);
+    r.operation("OnCancelExitPop", this, &GameManager::OnCancelExitPop);
+    r.operation("ShowRatePopup", this, &GameManager::ShowRatePopup);
+    r.operation("SettingsPopup", this, &GameManager::SettingsPopup);
+    r.operation("EndingByChoice", this, &GameManager::EndingByChoice);
 }
 
 void GameManager::awake() {

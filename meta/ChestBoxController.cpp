@@ -40,6 +40,9 @@ void ChestBoxController::reflect(Reflector& r) {
     r.field("BoxesAnim", BoxesAnim);
     r.field("counter", counter);
     r.field("PopToClose", PopToClose);
+    r.operation("ChestClick", this, &ChestBoxController::ChestClick);
+    r.operation("Claim_RewardSuccess", this, &ChestBoxController::Claim_RewardSuccess);
+    r.operation("CloseClick", this, &ChestBoxController::CloseClick);
     if (r.currentMode() != Reflector::Mode::Read) return;
     if (PriceTxt.size() > kChests)
         r.context().fieldError("PriceTxt", "holds " + std::to_string(PriceTxt.size()) + " labels; the panel fills " +

@@ -21,6 +21,9 @@ void CompletePanel::reflect(Reflector& r) {
     r.field("Obj2x", Obj2x);
     r.field("NoThanksBtn", NoThanksBtn);
     r.field("CoinGen", CoinGen);
+    r.operation("NoThanksClick", this, &CompletePanel::NoThanksClick);
+    r.operation("showAd_OnNoThanks", this, &CompletePanel::showAd_OnNoThanks);
+    r.operation("ContinueClick", this, &CompletePanel::ContinueClick);
 }
 
 int CompletePanel::BasePayout(int tempCoins, World& world) {

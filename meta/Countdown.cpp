@@ -25,6 +25,7 @@ void Countdown::reflect(Reflector& r) {
     r.field("temp", temp);
     r.field("RemaingTime", RemaingTime);
     r.field("OnTimerFinish", OnTimerFinish);
+    r.operation("ResetTimer", this, &Countdown::ResetTimer);
     if (r.currentMode() != Reflector::Mode::Read) return;
     if (!(TotalTimeInHours > 0 && TotalTimeInHours <= kMaxHours)) {
         r.context().fieldError("TotalTimeInHours", "must be above 0 and at most ten years of hours; 8 is used");
@@ -110,6 +111,6 @@ void Countdown::runFinishCalls() {
     Ref<Countdown> self(this);
     for (auto& call : calls) {
         if (!self) break;
-        world().system<UISystem>().runNamedCall(*this, call);
+        world().system<UISystem>().runCall(*this, call);
     }
 }

@@ -9,6 +9,7 @@
 
 #include "engine/Component.h"
 #include "engine/Device.h"
+#include "engine/Operations.h"
 #include "engine/Reflect.h"
 
 class Countdown : public engine::Component {
@@ -20,7 +21,7 @@ public:
     // Whole seconds; 64-bit because a countdown measured from the 1922 fallback is ~3.3e9 s past.
     int64_t RemaingTime = 0;
     // Operations named as buttons name them, run when the countdown ends.
-    std::vector<std::string> OnTimerFinish;
+    std::vector<engine::OperationCall> OnTimerFinish;
 
     void reflect(engine::Reflector& r) override;
     void start() override;

@@ -18,6 +18,9 @@ void GiftOpenObj::reflect(Reflector& r) {
     r.field("GiftBtn", GiftBtn);
     r.field("_TimerControl1", _TimerControl1);
     r.field("x2Txt", x2Txt);
+    r.operation("ClaimBefore", this, &GiftOpenObj::ClaimBefore);
+    r.operation("CollectClick", this, &GiftOpenObj::CollectClick);
+    r.operation("Claim2X", this, &GiftOpenObj::Claim2X);
 }
 
 void GiftOpenObj::showOptions(bool after, bool before) {

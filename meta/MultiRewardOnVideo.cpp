@@ -35,6 +35,8 @@ void MultiRewardOnVideo::reflect(Reflector& r) {
     r.field("doubbleBtn", doubbleBtn);
     r.field("CoinGen", CoinGen);
     r.field("shouldUpdate", shouldUpdate);
+    r.operation("OnPressWatchVideo", this, &MultiRewardOnVideo::OnPressWatchVideo);
+    r.operation("Rewarded", this, &MultiRewardOnVideo::Rewarded);
 }
 
 int MultiRewardOnVideo::ZoneMultiplier(float x, float maxDis) {

@@ -16,6 +16,7 @@ void ReviveScreen::reflect(Reflector& r) {
     r.field("colorStyle", colorStyle);
     r.field("fillBar", fillBar);
     r.field("txt", txt);
+    r.operation("TimeOut", this, &ReviveScreen::TimeOut);
 }
 
 void ReviveScreen::onEnable() {

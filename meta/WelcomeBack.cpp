@@ -19,6 +19,8 @@ void WelcomeBack::reflect(Reflector& r) {
     r.field("_DayControler", _DayControler);
     r.field("AllBtns", AllBtns);
     r.field("Dis_PopUps", Dis_PopUps);
+    r.operation("CollectClick", this, &WelcomeBack::CollectClick);
+    r.operation("Claim2X", this, &WelcomeBack::Claim2X);
 }
 
 void WelcomeBack::onEnable() {

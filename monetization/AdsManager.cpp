@@ -96,6 +96,7 @@ void AdsManager::reflect(Reflector& r) {
     r.field("AppOpenTimer", AppOpenTimer);
     r.field("NextAppOpenDelay", NextAppOpenDelay);
     r.field("RamSize", RamSize);
+    r.operation("VisitPrivacyPolicy", this, &AdsManager::VisitPrivacyPolicy);
 }
 
 void AdsManager::awake() {

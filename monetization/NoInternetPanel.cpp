@@ -12,6 +12,7 @@ using namespace engine;
 void NoInternetPanel::reflect(Reflector& r) {
     r.field("PauseTimeScale", PauseTimeScale);
     r.field("MuteAudioListner", MuteAudioListner);
+    r.operation("Retry", this, &NoInternetPanel::Retry);
 }
 
 void NoInternetPanel::onEnable() {

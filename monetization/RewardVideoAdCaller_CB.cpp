@@ -37,6 +37,7 @@ void RewardEvent::reflect(Reflector& r) {
 void RewardVideoAdCaller_CB::reflect(Reflector& r) {
     r.field("_RewardEvent", _RewardEvent);
     r.field("OnWatchVideoSuccess", OnWatchVideoSuccess);
+    r.operation("CallRewardedVideo", this, &RewardVideoAdCaller_CB::CallRewardedVideo);
 }
 
 void RewardVideoAdCaller_CB::CallRewardedVideo() {
@@ -52,7 +53,7 @@ void RewardVideoAdCaller_CB::CallRewardedVideo() {
             World& world = caller->world();
             for (auto& call : calls) {
                 if (!self) break;
-                world.system<UISystem>().runNamedCall(*self, call);
+                world.system<UISystem>().runCall(*self, call);
             }
         },
         _RewardEvent.GetPlacement().value_or(""));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Operations.h"
 #include "engine/Reflect.h"
 
 class RewardEvent {
@@ -44,7 +45,7 @@ class RewardVideoAdCaller_CB : public engine::Component {
 public:
     RewardEvent _RewardEvent;
     // Operations named as buttons name them ("GameManager.Revive"), run when the reward is earned.
-    std::vector<std::string> OnWatchVideoSuccess;
+    std::vector<engine::OperationCall> OnWatchVideoSuccess;
 
     void reflect(engine::Reflector& r) override;
     void CallRewardedVideo();

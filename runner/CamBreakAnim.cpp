@@ -9,6 +9,8 @@ using namespace engine;
 void CamBreakAnim::reflect(Reflector& r) {
     r.field("Bride", Bride);
     r.field("_BreakableGlass_Anim", _BreakableGlass_Anim);
+    r.operation("glassReset", this, &CamBreakAnim::glassReset);
+    r.operation("GlassBreak", this, &CamBreakAnim::GlassBreak);
 }
 
 void CamBreakAnim::onEnable() {

@@ -8,7 +8,6 @@
 #include "engine/Services.h"
 #include "engine/SqliteStore.h"
 #include "engine/UI.h"
-#include "session/GameTypes.h"
 
 using namespace engine;
 
@@ -53,7 +52,6 @@ std::unique_ptr<Game> Game::create(const GameOptions& options, std::string& erro
     // its resolution.
     auto& screen = world.system<RenderSystem>().screen();
     screen.setDisplay({options.screenWidth, options.screenHeight, 60}, screen.dpi());
-    ui.setCallHandler([](Component& source, const std::string& call) { return runNamedCall(source, call); });
     if (options.prepare) options.prepare(world);
 
     // The long-lived services exist before any scene, whichever scene the game starts in.

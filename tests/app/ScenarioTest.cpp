@@ -38,12 +38,14 @@ const char* kGamePlay = R"json({ "objects": [
       { "name": "MainMenu", "components": [ { "$type": "RectTransform" } ], "children": [
           { "name": "SettingsBtn", "components": [
               { "$type": "RectTransform", "anchorMin": [0.9, 0.9], "anchorMax": [0.9, 0.9], "sizeDelta": [80, 80] },
-              { "$type": "Image" }, { "$type": "Button", "onClickCalls": ["GameManager.SettingsPopup(true)"] } ] } ] },
+              { "$type": "Image" }, { "$type": "Button", "onClickCalls": [ { "target": { "object": "GameManager",
+                  "component": "GameManager" }, "operation": "SettingsPopup", "argument": true } ] } ] } ] },
       { "name": "GamePlayScreen", "active": false, "components": [ { "$type": "RectTransform" } ] },
       { "name": "CompleteScreen", "active": false, "components": [ { "$type": "RectTransform" } ], "children": [
           { "name": "NextBtn", "components": [
               { "$type": "RectTransform" }, { "$type": "Image" },
-              { "$type": "Button", "onClickCalls": ["GameManager.Next"] } ] } ] } ] } ] })json";
+              { "$type": "Button", "onClickCalls": [ { "target": { "object": "GameManager", "component": "GameManager" },
+                                                       "operation": "Next" } ] } ] } ] } ] } ] })json";
 
 // The splash waits for its policy gate, which lets an install that accepted the policy straight through.
 const char* kSplash = R"({ "objects": [ { "name": "Splash", "components": [ { "$type": "Splash" } ] },
@@ -241,7 +243,8 @@ TEST_F(ScenarioRunnerTest, FailedExpectationsGiveStatus1AndTheScriptGoesOn) {
           {"wait": 0.1},
           {"expect": {"run.score": 7, "run.can_move": false, "store.Missing": 1, "run.level": "Two"}},
           {"expect": {"run.score": 2.00005, "object:Canvas/MainMenu.active": true,
-                      "object:MainMenu/SettingsBtn.Button.onClickCalls": ["GameManager.SettingsPopup(true)"]}},
+                      "object:MainMenu/SettingsBtn.Button.onClickCalls": [{"target": {"object": "/GameManager",
+                          "component": "GameManager"}, "operation": "SettingsPopup", "argument": true}]}},
           {"wait_until": "panel:CompleteScreen", "timeout": 0.5},
           {"dump": "buttons"}
         ]})json");

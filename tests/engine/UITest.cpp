@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Content.h"
 #include "engine/Input.h"
+#include "engine/Operations.h"
 #include "engine/Render.h"
 #include "engine/UI.h"
 #include "engine/World.h"
@@ -558,33 +560,104 @@ TEST_F(ButtonTest, ListenersAddedOrRemovedDuringAClickCountFromTheNext) {
     EXPECT_EQ(play->onClick.listenerCount(), 2);
 }
 
-TEST_F(ButtonTest, NamedCallsGoToTheHandlerBeforeListeners) {
+// A component with operations for content to wire: each run is noted in `order`.
+class Switchboard : public Component {
+public:
+    std::vector<std::string>* order = nullptr;
+    Object* destroyOnSkip = nullptr;
+    void Skip() {
+        order->push_back("Skip");
+        if (destroyOnSkip) world().destroyImmediate(destroyOnSkip);
+    }
+    void Pick(int n) { order->push_back("Pick " + std::to_string(n)); }
+    void reflect(Reflector& r) override {
+        r.operation("Skip", this, &Switchboard::Skip);
+        r.operation("Pick", this, &Switchboard::Pick);
+    }
+};
+
+TEST_F(ButtonTest, WiredOperationsRunOnTheirTargetBeforeListeners) {
     std::vector<std::string> order;
-    play->onClickCalls = {"GameManager.Skip", "Audio.Click"};
+    auto* board = world.createObject("Board")->addComponent<Switchboard>();
+    board->order = &order;
+    world.types().add<Switchboard>("Switchboard");
+    play->onClickCalls = {
+        {board, "Skip", nullptr}, {board, "Pick", 2}, {board, "Click", nullptr}, {board, "Pick", "two"}};
     play->onClick.addListener([&] { order.push_back("listener"); });
+    EXPECT_EQ(operationNames(*board), (std::vector<std::string>{"Skip", "Pick"}));
 
     ui.clickButton(*play);
-    EXPECT_EQ(order, (std::vector<std::string>{"listener"}));
-    EXPECT_TRUE(logged(world, LogLevel::Warning, "no handler for the named call \"GameManager.Skip\""));
+    EXPECT_EQ(order, (std::vector<std::string>{"Skip", "Pick 2", "listener"}));
+    EXPECT_TRUE(logged(world, LogLevel::Error,
+                       "Canvas/Panel/Play (Button): call \"Switchboard.Click\" cannot run: Switchboard declares no "
+                       "operation \"Click\""));
+    EXPECT_TRUE(logged(world, LogLevel::Error,
+                       "call \"Switchboard.Pick(two)\" cannot run: Switchboard.Pick expected a whole number"));
+    EXPECT_EQ(play->onClickCalls[1].text(), "Switchboard.Pick(2)");
 
+    // Which button runs a call is known from its wiring; a name alone matches any argument.
     order.clear();
-    ui.setCallHandler([&](Component& source, const std::string& call) {
-        EXPECT_EQ(&source, play);
-        order.push_back(call);
-        return call != "Audio.Click";
-    });
-    ui.clickButton(*play);
-    EXPECT_EQ(order, (std::vector<std::string>{"GameManager.Skip", "Audio.Click", "listener"}));
-    EXPECT_TRUE(logged(world, LogLevel::Error, "Canvas/Panel/Play (Button): unknown call \"Audio.Click\""));
+    EXPECT_TRUE(ui.clickButtonWiredTo("Switchboard.Pick"));
+    EXPECT_TRUE(ui.clickButtonWiredTo("Switchboard.Pick(2)"));
+    std::string why;
+    EXPECT_FALSE(ui.clickButtonWiredTo("Switchboard.Pick(3)", &why));
+    EXPECT_EQ(why, "no shown button wires Switchboard.Pick(3)");
 
+    // An operation that destroys the button ends the click.
     order.clear();
-    ui.setCallHandler([&](Component&, const std::string& call) {
-        order.push_back(call);
-        world.destroyImmediate(&play->object());
-        return true;
-    });
+    board->destroyOnSkip = &play->object();
     ui.clickButton("Canvas/Panel/Play");
-    EXPECT_EQ(order, (std::vector<std::string>{"GameManager.Skip"})) << "a destroyed button makes no more calls";
+    EXPECT_EQ(order, (std::vector<std::string>{"Skip"})) << "a destroyed button makes no more calls";
+}
+
+TEST_F(ButtonTest, ACallWhoseTargetIsGoneIsReported) {
+    std::vector<std::string> order;
+    auto* board = world.createObject("Board")->addComponent<Switchboard>();
+    board->order = &order;
+    play->onClickCalls = {{board, "Skip", nullptr}};
+    world.destroyImmediate(&board->object());
+    ui.clickButton(*play);
+    EXPECT_EQ(clicks, 1) << "the listeners still run";
+    EXPECT_TRUE(logged(world, LogLevel::Error, "call \"(gone).Skip\" cannot run: its target is gone"));
+}
+
+TEST_F(ButtonTest, ContentWiresACallByTargetReferenceAndOperation) {
+    registerUITypes(world.types());
+    world.types().add<Switchboard>("Switchboard");
+    struct Case {
+        const char* call;
+        const char* error;  // empty: loads
+    };
+    const Case cases[] = {
+        {R"({"target": {"object": "Board", "component": "Switchboard"}, "operation": "Pick", "argument": 4})", ""},
+        {R"({"target": {"object": "Board", "component": "Switchboard"}, "operation": "Jump"})",
+         "onClickCalls[0].operation: Switchboard declares no operation \"Jump\" (it declares Skip, Pick)"},
+        {R"("Switchboard.Skip")", "onClickCalls[0]: a call names its target and operation"},
+        {R"({"target": {"object": "Nowhere", "component": "Switchboard"}, "operation": "Skip"})", "dangling reference"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        ContentErrors errors;
+        std::string text = std::string(R"({"objects": [{"name": "Board", "components": [{"$type": "Switchboard"}]},
+            {"name": "Go", "components": [{"$type": "Button", "onClickCalls": [)") +
+                           c.call + "]}]}]}";
+        auto json = parseContent(text, "wiring.json", errors);
+        ASSERT_TRUE(json);
+        auto roots = buildObjectTree(world, *json, "wiring.json", errors);
+        ASSERT_EQ(roots.size(), 2u);
+        if (*c.error) {
+            EXPECT_TRUE(errors.contains(c.error)) << errors.text();
+            continue;
+        }
+        EXPECT_TRUE(errors.empty()) << errors.text();
+        std::vector<std::string> order;
+        roots[0]->getComponent<Switchboard>()->order = &order;
+        auto* go = roots[1]->getComponent<Button>();
+        ASSERT_EQ(go->onClickCalls.size(), 1u);
+        EXPECT_EQ(go->onClickCalls[0].target.get(), roots[0]->getComponent<Switchboard>());
+        go->click();
+        EXPECT_EQ(order, (std::vector<std::string>{"Pick 4"}));
+    }
 }
 
 TEST_F(ButtonTest, VisualStateAndDrawnTint) {

@@ -12,20 +12,30 @@ using namespace engine;
 
 namespace {
 
+// What a reward grants, as operations content can wire to it.
+class Grants : public Component {
+public:
+    std::vector<std::string>* ran = nullptr;
+    void Grant() { ran->push_back("Grant"); }
+    void OnClick() { ran->push_back("OnClick"); }
+    void reflect(Reflector& r) override {
+        r.operation("Grant", this, &Grants::Grant);
+        r.operation("OnClick", this, &Grants::OnClick);
+    }
+};
+
 TEST(RewardCaller, AsksWithItsPlacementAndRunsTheWiredCallsOnlyOnReward) {
     GameSession session;
     World& world = session.world();
     auto* ads = world.createObject("Ads")->addComponent<AdsManager>();
     ads->Initialize_AdNetworks();
     std::vector<std::string> ran;
-    world.system<UISystem>().setCallHandler([&](Component&, const std::string& call) {
-        ran.push_back(call);
-        return true;
-    });
+    auto* grants = world.createObject("Grants")->addComponent<Grants>();
+    grants->ran = &ran;
     auto* caller = world.createObject("Magnet")->addComponent<RewardVideoAdCaller_CB>();
     caller->_RewardEvent._RewardPurpose = RewardEvent::RewardPurpose::Magnet;
     caller->_RewardEvent.RewardName = "Pull";
-    caller->OnWatchVideoSuccess = {"MagnetController.Grant", "SoundManager.OnClick"};
+    caller->OnWatchVideoSuccess = {{grants, "Grant", nullptr}, {grants, "OnClick", nullptr}};
     auto watch = [&] {
         for (int i = 0; i < 40; ++i) world.step(0.1f);
     };
@@ -40,7 +50,7 @@ TEST(RewardCaller, AsksWithItsPlacementAndRunsTheWiredCallsOnlyOnReward) {
     EXPECT_EQ(asked[0].fields["shown"], true);
     EXPECT_TRUE(ran.empty()) << "nothing is granted before the reward is earned";
     watch();
-    EXPECT_EQ(ran, (std::vector<std::string>{"MagnetController.Grant", "SoundManager.OnClick"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"Grant", "OnClick"}));
 
     // A reward arriving after the caller is gone grants nothing and does not crash.
     ran.clear();
