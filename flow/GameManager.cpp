@@ -322,8 +322,26 @@ LevelProperties* GameManager::_LevelProperties() const {
     return root ? root->getComponent<LevelProperties>() : nullptr;
 }
 
+// Prepares the level; the runner stands still until the first touch.
 void GameManager::ResetAll() {
-    // 1. Level activation.
+    activateLevel();
+    spawnSquad();
+    spawnEndingScenery();
+    followWithPet();
+    showShopButton();
+    resetRunner();
+    showStartPanels();
+    resetSquad();
+    measureTrack();
+    UpdateColors();
+    setStartingScore();
+    showRunCamera();
+    settleStart();
+}
+
+// Shows the theme's current level, reloads its track, takes its type, squad and ending, and
+// starts the theme's music.
+void GameManager::activateLevel() {
     if (SelectedTheme != GameTheme::Default) DiffLevel = GameLevel::Default;
     for (auto& level : ThemeLevels()) show(level, false);
     Object* root = currentLevelRoot();
@@ -356,25 +374,24 @@ void GameManager::ResetAll() {
             Difficulty_Check();
             break;
     }
+}
 
-    auto& resources = world().system<Resources>();
-    Object* parentForActors = PetObj_Parent ? &PetObj_Parent->object() : nullptr;
+// The squad of a squad level, behind the start.
+void GameManager::spawnSquad() {
+    if (!haveSquad) return;
+    auto* prefab = world().system<Resources>().loadPrefab("Objs/Squad");
+    if (!prefab) return;
+    SquadObj = instantiate(*prefab, PetObj_Parent ? &PetObj_Parent->object() : nullptr);
+    if (!SquadObj) return;
+    SquadObj->transform().setPosition({0.139f, 0.013f, 69.186f});
+    SquadObj->transform().setLocalRotation(Quat::identity());
+    Squad = SquadObj->getComponent<SquadRole>();
+}
 
-    // 2. Squad.
-    if (haveSquad) {
-        if (auto* prefab = resources.loadPrefab("Objs/Squad")) {
-            SquadObj = instantiate(*prefab, parentForActors);
-            if (SquadObj) {
-                SquadObj->transform().setPosition({0.139f, 0.013f, 69.186f});
-                SquadObj->transform().setLocalRotation(Quat::identity());
-                Squad = SquadObj->getComponent<SquadRole>();
-            }
-        }
-    }
-
-    // 3. Ending scenery, spawned only for the ending this level needs.
+// The scenery of this level's ending, spawned only for the ending it needs.
+void GameManager::spawnEndingScenery() {
     auto spawnEnding = [&](const char* path) -> Object* {
-        auto* prefab = resources.loadPrefab(path);
+        auto* prefab = world().system<Resources>().loadPrefab(path);
         if (!prefab) return nullptr;
         Object* o = instantiate(*prefab, &object());
         if (o) {
@@ -414,16 +431,24 @@ void GameManager::ResetAll() {
             }
             break;
     }
+}
 
-    // 4-5. Pet and shop button.
+void GameManager::followWithPet() {
     if (GameData::Store().getString("PetFollow", "") == "true") PetReady();
-    if (GameData::VisibleLevelId() > 1) show(ShopBtn, true);
+}
 
-    // 6. Runner.
+void GameManager::showShopButton() {
+    if (GameData::VisibleLevelId() > 1) show(ShopBtn, true);
+}
+
+// The bride (and the stairs, when this level ends on them) back at the start.
+void GameManager::resetRunner() {
     if (Player) Player->Reset();
     if (ending2) ending2->Reset();
+}
 
-    // 7. Panels.
+// The main menu and the drag surface; every run and result panel hidden.
+void GameManager::showStartPanels() {
     show(MainMenu, true);
     show(TouchFeild, true);
     for (auto* p : {&GamePlayScreen, &CompleteScreen, &FailScreen, &ReviveScreen, &SettingsPopUp, &InAppPanel})
@@ -431,13 +456,18 @@ void GameManager::ResetAll() {
     show(upgradePanel, GameData::VisibleLevelId() > 0);
     show(RotatingCam, false);
     show(Bar, false);
+}
 
-    // 8-10.
+void GameManager::resetSquad() {
     if (Squad) Squad->ResetSquad();
-    if (FinishPoint && Player) TotalDistance = FinishPoint->position().z - Player->transform().position().z;
-    UpdateColors();
+}
 
-    // 11. Starting score.
+// The distance from the bride to the finish, for the progress bar.
+void GameManager::measureTrack() {
+    if (FinishPoint && Player) TotalDistance = FinishPoint->position().z - Player->transform().position().z;
+}
+
+void GameManager::setStartingScore() {
     Animator* anim = Player ? Player->object().getComponent<Animator>() : nullptr;
     if (LevelType == LevelProperties::EndingBasedOn::Fat) {
         score = 5;
@@ -446,13 +476,17 @@ void GameManager::ResetAll() {
         if (GameData::LevelNo() == 0) score = 5;
         if (anim) anim->play("Idle");
     }
+}
 
-    // 12.
+// The run camera's rig, and the themes' own scenery choices.
+void GameManager::showRunCamera() {
     if (CamHandle) CamHandle->object().setActive(true);
     if (SelectedTheme != GameTheme::Default)
         for (auto& o : Obj_to_false) show(o, false);
+}
 
-    // 13.
+// The confidence shown for the starting score, the ending in place, a collection and the banner.
+void GameManager::settleStart() {
     if (Player) Player->Confidence = score / 10.0f;
     Update_Score(0);
     FixEnding();

@@ -149,6 +149,20 @@ public:
     engine::Object* currentLevelRoot() const;
 
 private:
+    // The steps of ResetAll, in order.
+    void activateLevel();
+    void spawnSquad();
+    void spawnEndingScenery();
+    void followWithPet();
+    void showShopButton();
+    void resetRunner();
+    void showStartPanels();
+    void resetSquad();
+    void measureTrack();
+    void setStartingScore();
+    void showRunCamera();
+    void settleStart();
+
     int smellListener = 0;
 
     bool TakeResult(LevelResult wanted);
