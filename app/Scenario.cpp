@@ -13,6 +13,7 @@
 #include "app/ScenarioParser.h"
 #include "app/ScenarioRunner.h"
 #include "app/Transcript.h"
+#include "engine/DataDirLock.h"
 #include "engine/Log.h"
 #include "engine/SqliteStore.h"
 
@@ -55,9 +56,14 @@ const std::vector<OptionSpec>& scenarioOptions() {
     return optionList;
 }
 
-bool writeStore(const std::string& dir, const StoreEntries& entries, std::string& error) {
+// Writes the file's keys before the game starts. What opening the store found (a damaged file
+// set aside, a backup restored) goes into `opened`, for the game to say at its launch.
+bool writeStore(const std::string& dir, const StoreEntries& entries, StoreOpening& opened, std::string& error) {
     Log log;
     auto store = SqliteStore::open(dir, &log);
+    for (const LogLine& line : log.lines())
+        if (line.level != LogLevel::Debug) opened.lines.push_back(line);
+    opened.notices = store->takeNotices();
     if (!store->persistent()) {
         error = "the store in \"" + dir + "\" cannot be used" +
                 (log.lines().empty() ? std::string() : ": " + log.lines().back().text);
@@ -109,8 +115,14 @@ int runScenarioCommand(const std::vector<std::string>& args, std::ostream& out, 
 
     std::optional<TempDir> temp;
     std::string dataDir;
+    std::unique_ptr<DataDirLock> lock;  // held until the run is over
     if (scenario.dataDir) {
         dataDir = *scenario.dataDir;
+        lock = DataDirLock::acquire(dataDir, error);
+        if (!lock) {
+            err << "aisle scenario: " << file << ": field \"data_dir\": " << error << "\n";
+            return 2;
+        }
     } else {
         temp.emplace();
         dataDir = temp->path();
@@ -119,7 +131,8 @@ int runScenarioCommand(const std::vector<std::string>& args, std::ostream& out, 
             return 2;
         }
     }
-    if (!writeStore(dataDir, scenario.store, error)) {
+    StoreOpening opened;
+    if (!writeStore(dataDir, scenario.store, opened, error)) {
         err << "aisle scenario: " << file << ": field \"data_dir\": " << error << "\n";
         return 2;
     }
@@ -137,7 +150,7 @@ int runScenarioCommand(const std::vector<std::string>& args, std::ostream& out, 
         }
     }
     Transcript transcript(outPath.empty() ? out : outFile);
-    ScenarioRunner runner(std::move(scenario), *contentRoot, dataDir, transcript);
+    ScenarioRunner runner(std::move(scenario), *contentRoot, dataDir, transcript, std::move(opened));
     auto status = runner.run(error);
     if (!status) {
         err << "aisle scenario: " << file << ": the game cannot be launched: " << error << "\n";

@@ -39,12 +39,14 @@ struct LevelOverrideGuard {
 
 class ScenarioRunner::Session {
 public:
-    Session(Scenario scenario, std::string contentRoot, std::string dataDir, Transcript& transcript)
+    Session(Scenario scenario, std::string contentRoot, std::string dataDir, Transcript& transcript,
+            StoreOpening opened)
         : sc(std::move(scenario)),
           contentRoot(std::move(contentRoot)),
           dataDir(std::move(dataDir)),
           transcript(transcript),
-          clock(sc.clock) {}
+          clock(sc.clock),
+          opened(std::move(opened)) {}
 
     // 0 or 1; nullopt with `error` set when the game could not be launched.
     std::optional<int> run(std::string& error) {
@@ -95,6 +97,9 @@ private:
             r.isReady = sc.remote.ready;
             r.values = sc.remote.values;
             stockAds(w);
+            for (const LogLine& line : opened.lines) w.log().write(line.level, line.text);
+            for (const std::string& text : opened.notices) platform.showToast(text, true);
+            opened = {};
         };
         options.release = [this](World&) { events.detach(); };
         pressed = false;
@@ -434,12 +439,15 @@ private:
     int status = 0;
     bool pressed = false;
     Vec2 pointer;
+    StoreOpening opened;  // said at the first launch
     EventCollector events;
     std::unique_ptr<Game> game;  // after the collector: it goes first
 };
 
-ScenarioRunner::ScenarioRunner(Scenario scenario, std::string contentRoot, std::string dataDir, Transcript& transcript)
-    : session(std::make_unique<Session>(std::move(scenario), std::move(contentRoot), std::move(dataDir), transcript)) {}
+ScenarioRunner::ScenarioRunner(Scenario scenario, std::string contentRoot, std::string dataDir, Transcript& transcript,
+                               StoreOpening opened)
+    : session(std::make_unique<Session>(std::move(scenario), std::move(contentRoot), std::move(dataDir), transcript,
+                                        std::move(opened))) {}
 
 ScenarioRunner::~ScenarioRunner() = default;
 

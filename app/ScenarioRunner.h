@@ -5,17 +5,27 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ScenarioParser.h"
 #include "app/Transcript.h"
+#include "engine/Log.h"
 
 namespace app {
 
 class Game;
 
+// What opening the store before the run found: its warnings and errors and what the player should
+// be told. The first launch says them, as the game would have on opening the store itself.
+struct StoreOpening {
+    std::vector<engine::LogLine> lines;
+    std::vector<std::string> notices;
+};
+
 class ScenarioRunner {
 public:
-    ScenarioRunner(Scenario scenario, std::string contentRoot, std::string dataDir, Transcript& transcript);
+    ScenarioRunner(Scenario scenario, std::string contentRoot, std::string dataDir, Transcript& transcript,
+                   StoreOpening opened = {});
     ~ScenarioRunner();
     ScenarioRunner(const ScenarioRunner&) = delete;
     ScenarioRunner& operator=(const ScenarioRunner&) = delete;

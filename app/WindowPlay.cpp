@@ -17,6 +17,7 @@
 #include "app/WindowSession.h"
 #include "engine/Ads.h"
 #include "engine/Audio.h"
+#include "engine/DataDirLock.h"
 #include "engine/Input.h"
 #include "engine/Render.h"
 #include "engine/SqliteStore.h"
@@ -348,7 +349,8 @@ namespace {
 
 // Everything one `aisle play` in a window holds between its set-up and its tear-down.
 struct PlaySession {
-    std::string screenshot;  // empty: play until the window closes
+    std::unique_ptr<DataDirLock> lock;  // first in, last out: held until the game is gone
+    std::string screenshot;             // empty: play until the window closes
     double after = 5;
     bool bot = false;
     int samples = 4;
@@ -443,6 +445,11 @@ int readPlayOptions(const ParsedArgs& parsed, PlaySession& s, std::ostream& err)
 // Opens the window and starts the game in it; 0 when it is up, else the exit status.
 int setUpPlay(PlaySession& s, std::ostream& err) {
     std::string error;
+    s.lock = DataDirLock::acquire(s.options.dataDir, error);
+    if (!s.lock) {
+        err << "aisle play: " << error << "\n";
+        return 2;
+    }
     if (!displayAvailable()) {
         err << "aisle play: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                "run with --headless to play without one\n";

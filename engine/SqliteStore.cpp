@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -127,6 +128,14 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& dir, Log* log)
     }
     SqliteStore& s = *store;
     const std::string memoryOnly = "; progress is kept in memory only and is lost when the game exits";
+    // Whatever keeps the store in memory only, the player is told once that nothing is being saved.
+    struct MemoryOnlyNotice {
+        SqliteStore& s;
+        ~MemoryOnlyNotice() {
+            if (!s.db)
+                s.notice("Your progress cannot be saved on this device right now. It is lost when the game closes.");
+        }
+    } memoryOnlyNotice{s};
     try {
         std::error_code ec;
         if (dir.empty())
@@ -170,8 +179,35 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& dir, Log* log)
                                           ") and cannot be moved aside (" + error + ")" + memoryOnly);
             return store;
         }
+        std::string whyNotRestored;
+        if (s.restoreFromBackup(whyNotRestored)) {
+            Attempt restoredAttempt = s.tryOpen();
+            if (restoredAttempt.outcome == Outcome::Ok) {
+                s.restored = true;
+                s.report(LogLevel::Error, "store: '" + s.filePath + "' is damaged or unusable (" + first.reason +
+                                              "); moved it to '" + s.setAside +
+                                              "' and restored the progress saved at the last level end from '" +
+                                              s.backupPath() + "'");
+                s.notice(
+                    "Your saved progress was damaged. It was restored to where it was at the end of your last "
+                    "level.");
+                return store;
+            }
+            // The restored copy is no better: it goes aside too, and the game starts afresh.
+            std::string damagedMain = s.setAside;
+            whyNotRestored = "the backup cannot be used either (" + restoredAttempt.reason + ")";
+            std::string moveError;
+            if (!s.moveAside(moveError)) {
+                s.report(LogLevel::Error, "store: '" + s.filePath + "' cannot be used (" + first.reason +
+                                              ") and cannot be moved aside (" + moveError + ")" + memoryOnly);
+                return store;
+            }
+            s.setAside = damagedMain;
+        }
         s.report(LogLevel::Error, "store: '" + s.filePath + "' is damaged or unusable (" + first.reason +
-                                      "); moved it to '" + s.setAside + "' and started with an empty store");
+                                      "); moved it to '" + s.setAside + "' and started with an empty store" +
+                                      (whyNotRestored.empty() ? std::string() : " (" + whyNotRestored + ")"));
+        s.notice("Your saved progress was damaged and could not be restored. The game starts afresh.");
 
         Attempt fresh = s.tryOpen();
         if (fresh.outcome != Outcome::Ok) {
@@ -217,7 +253,11 @@ SqliteStore::Attempt SqliteStore::tryOpen() {
     // Until the file has passed every check, closing it must not write to it (no checkpoint), so that
     // a damaged file is moved aside with the bytes it had.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (sqlite3_db_readonly(db, "main") == 1) return damaged("it can only be opened read-only");
+    // A file the game may not write is not damaged: it is left as it is, for a later launch that can.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        closeDb(false);
+        return Attempt{Outcome::Unavailable, "it can only be opened read-only"};
+    }
 
     // Reading page one tells whether this is a database at all (SQLITE_NOTADB otherwise). The store
     // is small (a few pages), so the full check rather than quick_check costs a millisecond or so.
@@ -317,8 +357,9 @@ SqliteStore::Attempt SqliteStore::tryOpen() {
         return fail(rc, "cannot prepare its statements");
 
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    // A frame must not wait long for a lock; a commit that finds the file busy is retried next frame.
-    sqlite3_busy_timeout(db, 50);
+    // A frame must not wait for a lock at all: a commit that finds the file busy gives up at once and
+    // is retried on a later frame (waiting even 50 ms a frame would drop the game to 20 frames a second).
+    sqlite3_busy_timeout(db, 0);
     report(LogLevel::Debug, "store: opened '" + filePath + "' with " + std::to_string(values.size()) + " keys");
     return Attempt{};
 }
@@ -412,7 +453,111 @@ void SqliteStore::queue(const std::string& key, std::optional<StoreValue> value)
     if (db) pending[key] = std::move(value);
 }
 
-void SqliteStore::endFrame() { commit(); }
+void SqliteStore::endFrame() {
+    if (!commitWhenDue() || !backupWanted) return;
+    std::string why;
+    if (takeBackup(why)) {
+        backupWanted = false;
+    } else if (!commitFailing) {
+        // Tried again after the next commit; said once, as a failing commit is.
+        report(LogLevel::Warning, "store: cannot keep a backup of '" + filePath + "' (" + why + "); retried later");
+    }
+}
+
+void SqliteStore::keepBackup() {
+    if (db) backupWanted = true;
+}
+
+std::vector<std::string> SqliteStore::takeNotices() { return std::exchange(notices, {}); }
+
+void SqliteStore::notice(const std::string& text) { notices.push_back(text); }
+
+bool SqliteStore::commitWhenDue() {
+    if (framesToRetry > 0 && (!pending.empty() || pendingDeleteAll)) {
+        --framesToRetry;
+        return false;
+    }
+    return commit();
+}
+
+namespace {
+
+// Copies the whole of `from` into `to` with SQLite's online backup: a consistent picture of the
+// committed data, whatever the journal mode, without stopping anyone who uses `from`.
+int copyDatabase(sqlite3* from, sqlite3* to, std::string& why) {
+    sqlite3_backup* copy = sqlite3_backup_init(to, "main", from, "main");
+    if (!copy) {
+        why = sqlite3_errmsg(to);
+        return sqlite3_errcode(to);
+    }
+    int rc = sqlite3_backup_step(copy, -1);
+    int finished = sqlite3_backup_finish(copy);
+    if (rc == SQLITE_DONE) rc = finished;
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) why = sqlite3_errstr(rc);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+}  // namespace
+
+bool SqliteStore::takeBackup(std::string& why) {
+    if (!db) {
+        why = "no file in use";
+        return false;
+    }
+    // Written beside the backup and renamed over it, so that a crash mid-copy leaves the old one.
+    const std::string target = backupPath();
+    const std::string partial = target + ".partial";
+    std::error_code ec;
+    fs::remove(partial, ec);
+    sqlite3* out = nullptr;
+    int rc = sqlite3_open_v2(partial.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        // The copy is a single file renamed into place: it needs no journal, and no sync that would
+        // hold the frame up.
+        exec(out, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+        rc = copyDatabase(db, out, why);
+        // The copy took the journal mode of the original (a write-ahead log); as a plain file it
+        // opens read-only when it is restored, with no sidecars.
+        if (rc == SQLITE_OK) exec(out, "PRAGMA journal_mode = DELETE");
+    } else {
+        why = out ? sqlite3_errmsg(out) : sqlite3_errstr(rc);
+    }
+    sqlite3_close_v2(out);
+    if (rc == SQLITE_OK) {
+        fs::rename(partial, target, ec);
+        if (!ec) return true;
+        why = "cannot rename '" + partial + "' (" + ec.message() + ")";
+    }
+    fs::remove(partial, ec);
+    return false;
+}
+
+bool SqliteStore::restoreFromBackup(std::string& why) {
+    const std::string source = backupPath();
+    if (!exists(source)) return false;
+    sqlite3* backup = nullptr;
+    int rc = sqlite3_open_v2(source.c_str(), &backup, SQLITE_OPEN_READONLY, nullptr);
+    std::vector<std::string> problems;
+    if (rc == SQLITE_OK) rc = queryTexts(backup, "PRAGMA integrity_check", problems, 1);
+    if (rc != SQLITE_OK || problems.size() != 1 || problems[0] != "ok") {
+        why = "the backup '" + source + "' is damaged too";
+        sqlite3_close_v2(backup);
+        return false;
+    }
+    sqlite3* restoredDb = nullptr;
+    rc = sqlite3_open_v2(filePath.c_str(), &restoredDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) rc = copyDatabase(backup, restoredDb, why);
+    sqlite3_close_v2(restoredDb);
+    sqlite3_close_v2(backup);
+    if (rc != SQLITE_OK) {
+        why = "the backup '" + source + "' cannot be copied (" + why + ")";
+        std::error_code ec;
+        fs::remove(filePath, ec);
+        for (const char* suffix : kSidecars) fs::remove(filePath + suffix, ec);
+        return false;
+    }
+    return true;
+}
 
 void SqliteStore::save() {
     if (!commit() || !wal || !unsynced) return;
@@ -461,11 +606,23 @@ bool SqliteStore::commit() {
     }
     if (ok) ok = run("COMMIT");
     if (!ok) {
+        int primary = sqlite3_extended_errcode(db) & 0xff;
         if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+        // Retried at once first, then less often while the problem lasts (up to every 64 frames, about
+        // a second), so that a full disk is not hammered every frame.
+        framesToRetry = std::min(64, (1 << std::min(failedCommits, 6)) - 1);
+        ++failedCommits;
         if (!commitFailing) {
-            report(LogLevel::Error, "store: cannot commit " + std::to_string(pendingWrites()) + " writes to '" +
-                                        filePath + "' (" + why +
-                                        "); they are kept and retried at the end of the next frame");
+            bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+            report(busy ? LogLevel::Warning : LogLevel::Error,
+                   "store: cannot commit " + std::to_string(pendingWrites()) + " writes to '" + filePath + "' (" + why +
+                       "); they are kept and retried on later frames");
+            if (!busy) {
+                const char* cause = primary == SQLITE_FULL       ? "the disk is full"
+                                    : primary == SQLITE_READONLY ? "the save file cannot be written"
+                                                                 : "the disk reports an error";
+                notice(std::string("Your progress cannot be saved right now: ") + cause + ". The game keeps trying.");
+            }
         }
         commitFailing = true;
         return false;
@@ -475,6 +632,8 @@ bool SqliteStore::commit() {
     unsynced = wal;
     if (commitFailing) report(LogLevel::Warning, "store: commits to '" + filePath + "' work again");
     commitFailing = false;
+    failedCommits = 0;
+    framesToRetry = 0;
     return true;
 }
 
@@ -483,8 +642,15 @@ SqliteStore::~SqliteStore() {
         if (db) {
             sqlite3_busy_timeout(db, 1000);
             size_t count = pendingWrites();
-            if (!commit())
+            if (!commit()) {
                 report(LogLevel::Error, "store: " + std::to_string(count) + " writes to '" + filePath + "' are lost");
+            } else if (backupWanted || exists(backupPath())) {
+                // A clean close refreshes the backup the game keeps (a tool that only opens the store
+                // leaves none behind).
+                std::string why;
+                if (!takeBackup(why))
+                    report(LogLevel::Warning, "store: cannot keep a backup of '" + filePath + "' (" + why + ")");
+            }
         }
     } catch (...) {
     }

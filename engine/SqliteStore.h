@@ -4,9 +4,16 @@
 // at once and are queued; endFrame() commits the queued writes of the frame in one transaction and
 // save() commits at once, so a write is durable at the latest at the end of the frame it was made in.
 //
-// open() never fails and never throws: a damaged file is moved aside (store.sqlite3.damaged-N) and
-// the game starts with an empty store; when no file can be created at all, the store keeps its keys
-// in memory only. Both are written to the Log as errors. See docs/store.md.
+// A commit never waits for a lock: when another program holds the file, or the disk is full or
+// the file read-only, the writes stay queued and are retried on later frames (less and less often
+// while the problem lasts, at once on save()), so that a frame keeps its pace.
+//
+// keepBackup() (at each level end) and a clean close copy the database with SQLite's online backup
+// to store.sqlite3.backup. open() never fails and never throws: a damaged file is moved aside
+// (store.sqlite3.damaged-N) and the progress of the backup is restored, or, without a usable
+// backup, the game starts with an empty store; when no file can be created at all, the store keeps
+// its keys in memory only. All of it is written to the Log, and what the player should know is
+// kept as notices (takeNotices). See docs/store.md.
 //
 // Not thread-safe: use it from the thread that runs the frame loop. The Log must outlive the store.
 #pragma once
@@ -19,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -53,7 +61,16 @@ public:
     void save() override;
     // Commits the writes queued since the last commit, in one transaction (nothing when none).
     void endFrame() override;
+    // The backup is taken after the next commit (at the latest at the end of this frame); when the
+    // file is busy it is taken as soon as a commit gets through.
+    void keepBackup() override;
+    std::vector<std::string> takeNotices() override;
     std::map<std::string, StoreValue> snapshot() const override;
+
+    // The backup file (dir/store.sqlite3.backup), whether or not there is one.
+    std::string backupPath() const { return filePath + ".backup"; }
+    // Whether open() found the main file damaged and restored the backup into its place.
+    bool restoredFromBackup() const { return restored; }
 
     // False when no file could be used and the keys live in memory only.
     bool persistent() const { return db != nullptr; }
@@ -77,6 +94,11 @@ private:
     void closeDb(bool checkpoint);
     bool moveAside(std::string& error);
     bool commit();
+    // A commit when one is due: at once normally, after a wait that grows while commits fail.
+    bool commitWhenDue();
+    bool takeBackup(std::string& why);
+    bool restoreFromBackup(std::string& why);
+    void notice(const std::string& text);
     void queue(const std::string& key, std::optional<StoreValue> value);
     void report(LogLevel level, const std::string& text) const;
 
@@ -101,6 +123,11 @@ private:
     bool wal = false;            // WAL journal (else a rollback journal with synchronous=FULL)
     bool unsynced = false;       // commits made since the last sync to disk
     bool commitFailing = false;  // the last commit failed (logged once until one succeeds)
+    int failedCommits = 0;       // in a row
+    int framesToRetry = 0;       // frames to let pass before the next try while commits fail
+    bool backupWanted = false;
+    bool restored = false;
+    std::vector<std::string> notices;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -29,6 +30,12 @@ public:
     virtual void save() = 0;
     // Called by the frame loop after each frame; durable stores commit the frame's writes here.
     virtual void endFrame() {}
+    // A point worth going back to (a level has ended): durable stores keep a copy of themselves as
+    // they are once this frame's writes are in, to fall back on when the main file is damaged.
+    virtual void keepBackup() {}
+    // What the player should be told about the store since the last call (progress restored from
+    // a backup, saving that does not work), one text each, each said once.
+    virtual std::vector<std::string> takeNotices() { return {}; }
     // Every key with its typed value, in key order; used by dumps and tests.
     virtual std::map<std::string, StoreValue> snapshot() const = 0;
 };

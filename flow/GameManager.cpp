@@ -691,6 +691,8 @@ void GameManager::Complete() {
     show(CompleteScreen, true);
     AdsIntervalManager::ShowInterstitial("LevelComplete_PanelShown");
     ReportProgression("Complete");
+    // A level end is the point a damaged store falls back to.
+    GameData::Store().keepBackup();
 }
 
 void GameManager::FailGame(const std::string& reason, bool videoBtn, bool CanRevive) {
@@ -704,6 +706,7 @@ void GameManager::FailGame(const std::string& reason, bool videoBtn, bool CanRev
     show(ReviveScreen, CanRevive);
     show(FailScreen, !CanRevive);
     ReportProgression("Fail");
+    GameData::Store().keepBackup();
 }
 
 void GameManager::ReloadActiveScene() { world().system<SceneManager>().reloadActiveScene(); }
@@ -731,6 +734,7 @@ void GameManager::MainRestart_Btn() {
 void GameManager::Skip() {
     GameData::LevelNo(GameData::Added(GameData::LevelNo(), 1));
     GameData::VisibleLevelId(GameData::Added(GameData::VisibleLevelId(), 1));
+    GameData::Store().keepBackup();
     ReloadActiveScene();
 }
 

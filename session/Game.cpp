@@ -1,6 +1,7 @@
 #include "session/Game.h"
 
 #include "engine/Content.h"
+#include "engine/Device.h"
 #include "engine/FileServices.h"
 #include "engine/Render.h"
 #include "engine/Resources.h"
@@ -15,6 +16,12 @@ namespace app {
 
 Game::~Game() {
     if (release && session) release(session->world());
+}
+
+void Game::step(float frameSeconds) {
+    World& w = world();
+    w.step(frameSeconds);
+    for (const std::string& text : w.store().takeNotices()) w.system<Platform>().showToast(text, true);
 }
 
 std::unique_ptr<Game> Game::create(const GameOptions& options, std::string& error) {

@@ -33,7 +33,9 @@ public:
     ~Game();
 
     engine::World& world() { return session->world(); }
-    void step(float frameSeconds) { world().step(frameSeconds); }
+    // One frame; what the store has to tell the player afterwards (progress restored from its
+    // backup, saving that does not work) is shown as a long toast.
+    void step(float frameSeconds);
 
 private:
     Game() = default;

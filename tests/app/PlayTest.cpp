@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -91,6 +92,30 @@ TEST_F(PlayTest, LaunchesThroughThePolicyReportsLevelsAndContinuesNextTime) {
 
     Report again = play(dir / "b", "3", "2");
     EXPECT_EQ(again.text, first.text) << "same seed and frame time, same report";
+}
+
+TEST_F(PlayTest, ALevelWhoseContentDoesNotLoadIsReportedAtOnceWithTheGamesErrors) {
+    const fs::path content = dir / "content";
+    fs::create_directories(dir);
+    fs::copy(AISLE_SOURCE_DIR "/content", content, fs::copy_options::recursive);
+    std::ofstream(content / "resources/Levels/Default/Level02.json", std::ios::trunc) << "{ \"objects\": [ ";
+    std::ostringstream out, err;
+    int status = app::runPlayCommand({"--headless", "--levels", "3", "--seed", "2", "--frame", "0.05", "--data",
+                                      (dir / "data").string(), "--content", content.string()},
+                                     out, err);
+    EXPECT_EQ(status, 1);
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << out.str() << err.str();
+    EXPECT_EQ(fields(lines[1])["result"], "complete");
+    auto broken = fields(lines[2]);
+    EXPECT_EQ(lines[2].rfind("level 2: attempt=2 ", 0), 0u) << lines[2];
+    EXPECT_EQ(broken["result"], "load_failed");
+    EXPECT_NE(broken["reason"].find("Level02.json: malformed JSON"), std::string::npos) << lines[2];
+    EXPECT_EQ(broken["time"], "0.00s") << "reported before anything is played";
+    EXPECT_NE(err.str().find("aisle play: error: resources/Levels/Default/Level02.json"), std::string::npos)
+        << err.str();
 }
 
 TEST_F(PlayTest, BadArgumentsAreRefusedWithTheirName) {

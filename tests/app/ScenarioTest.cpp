@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Scenario.h"
+#include "engine/DataDirLock.h"
 
 namespace fs = std::filesystem;
 using OrderedJson = nlohmann::ordered_json;
@@ -367,6 +368,33 @@ TEST_F(ScenarioRunnerTest, AGivenDataDirKeepsTheStoreForTheNextRun) {
     Result second = run(R"({"start": "gameplay", "data_dir": ")" + data + R"(",
         "steps": [{"wait": 0.1}, {"expect": {"store.LevelNo": 1, "run.level": "Two"}}]})");
     EXPECT_EQ(second.status, 0) << second.transcript;
+}
+
+TEST_F(ScenarioRunnerTest, ADataDirInUseByAnotherGameIsRefused) {
+    std::string error;
+    auto held = engine::DataDirLock::acquire((dir / "data").string(), error);
+    ASSERT_TRUE(held) << error;
+    Result r = run(R"({"data_dir": ")" + (dir / "data").string() + R"(", "store": {"Coins": 3}})");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("field \"data_dir\": the data directory"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("in use by another game"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "data" / "store.sqlite3")) << "nothing was written into it";
+    held.reset();
+    EXPECT_EQ(run(R"({"data_dir": ")" + (dir / "data").string() + R"("})").status, 0);
+}
+
+TEST_F(ScenarioRunnerTest, ARestoredStoreIsToldToThePlayerOnceAsAToast) {
+    const std::string data = (dir / "data").string();
+    ASSERT_EQ(run(R"({"data_dir": ")" + data + R"(", "store": {"Coins": 3}})").status, 0);
+    fs::copy_file(dir / "data/store.sqlite3", dir / "data/store.sqlite3.backup");
+    std::ofstream(dir / "data/store.sqlite3", std::ios::binary | std::ios::trunc) << "not a database at all";
+    Result r = run(R"({"data_dir": ")" + data + R"(", "steps": [{"wait": 0.1}, {"expect": {"store.Coins": 3}}]})");
+    EXPECT_EQ(r.status, 0) << r.transcript;
+    auto toasts = r.linesWith("event");
+    int told = 0;
+    for (auto& line : toasts)
+        if (line["event"] == "toast" && line["text"].get<std::string>().find("restored") != std::string::npos) ++told;
+    EXPECT_EQ(told, 1) << r.transcript;
 }
 
 TEST_F(ScenarioRunnerTest, LevelListsComeFromLayoutFiles) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -575,6 +576,159 @@ TEST(SqliteStore, DefaultDataDirFollowsXdg) {
     };
     restore("XDG_DATA_HOME", xdg);
     restore("HOME", home);
+}
+
+bool hasWarningWith(const Log& log, const std::string& fragment) {
+    for (const LogLine& line : log.lines())
+        if (line.level == LogLevel::Warning && line.text.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+// Runs `body` in a child process and returns its exit status (what it returns), or -1 when it died.
+int inChild(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(SqliteStore, ABusyFileDefersCommitsWithoutLosingThem) {
+    TempDir dir;
+    Log log;
+    auto store = SqliteStore::open(dir.str(), &log);
+    store->setInt("coins", 1);
+    store->endFrame();
+
+    // Another program takes the write lock and keeps it over many frames.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.store().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int frame = 0; frame < 200; ++frame) {
+        store->setInt("coins", 2 + frame);
+        store->endFrame();
+    }
+    EXPECT_GT(store->pendingWrites(), 0u);
+    EXPECT_EQ(store->getInt("coins"), 201) << "reads see the queued writes";
+    EXPECT_EQ(errorCount(log), 0) << "a busy file is not broken: " << logText(log);
+    EXPECT_TRUE(hasWarningWith(log, "retried on later frames")) << logText(log);
+    EXPECT_TRUE(store->takeNotices().empty())
+        << "a lock another program holds for a moment is not the player's concern";
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    // Retries are spaced while the lock lasts, but never more than 64 frames apart.
+    for (int frame = 0; frame < 65 && store->pendingWrites() > 0; ++frame) store->endFrame();
+    EXPECT_EQ(store->pendingWrites(), 0u);
+    EXPECT_EQ(rawQuery(dir.store(), "SELECT value FROM kv WHERE key = 'coins'"), "201");
+    EXPECT_TRUE(hasWarningWith(log, "work again")) << logText(log);
+}
+
+TEST(SqliteStore, AFailingDiskIsToldOnceAndTheWritesAreRetriedUntilTheyGoThrough) {
+    TempDir dir;
+    // A file size limit stands in for a full disk: SQLite's writes past it fail.
+    int status = inChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        Log log;
+        auto store = SqliteStore::open(dir.str(), &log);
+        store->setInt("coins", 5);
+        store->save();
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        rlimit small = limit;
+        small.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        store->setString("outfit", std::string(300 * 1024, 'x'));
+        store->setInt("coins", 6);
+        for (int frame = 0; frame < 30; ++frame) store->endFrame();
+        if (store->pendingWrites() == 0) return 10;
+        if (errorCount(log) != 1) return 11;
+        auto notices = store->takeNotices();
+        if (notices.size() != 1 || notices[0].find("cannot be saved") == std::string::npos) return 12;
+        if (store->getInt("coins") != 6) return 13;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        for (int frame = 0; frame < 65 && store->pendingWrites() > 0; ++frame) store->endFrame();
+        if (store->pendingWrites() != 0) return 14;
+        if (!store->takeNotices().empty()) return 15;
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "10: nothing failed, 11: not one error, 12: no notice, 13: value lost, 14: never saved, "
+                            "15: told twice";
+    EXPECT_EQ(rawQuery(dir.store(), "SELECT value FROM kv WHERE key = 'coins'"), "6");
+}
+
+TEST(SqliteStore, ADamagedFileFallsBackToTheBackupOfTheLastLevelEnd) {
+    TempDir dir;
+    const std::string backup = dir.store() + ".backup";
+    {
+        Log log;
+        auto store = SqliteStore::open(dir.str(), &log);
+        store->setInt("LevelNo", 4);
+        store->keepBackup();
+        EXPECT_FALSE(fs::exists(backup)) << "taken once the frame's writes are in";
+        store->endFrame();
+        ASSERT_TRUE(fs::exists(backup));
+        EXPECT_EQ(rawQuery(backup, "SELECT value FROM kv WHERE key = 'LevelNo'"), "4");
+    }
+    // Progress after the level end, then the process dies without closing; the file is then damaged.
+    ASSERT_EQ(inChild([&]() -> int {
+                  Log log;
+                  auto store = SqliteStore::open(dir.str(), &log);
+                  store->setInt("LevelNo", 5);
+                  store->endFrame();
+                  _exit(0);  // no destructor, so no backup refresh
+              }),
+              0);
+    writeBytes(dir.store(), "damaged " + randomBytes(4096, 3));
+    {
+        Log log;
+        auto store = SqliteStore::open(dir.str(), &log);
+        ASSERT_TRUE(store->persistent()) << logText(log);
+        EXPECT_TRUE(store->restoredFromBackup());
+        EXPECT_EQ(store->getInt("LevelNo"), 4) << "the progress of the last level end";
+        EXPECT_TRUE(hasErrorWith(log, {dir.store(), store->damagedPath(), backup})) << logText(log);
+        auto notices = store->takeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("restored"), std::string::npos) << notices[0];
+        EXPECT_TRUE(store->takeNotices().empty()) << "told once";
+        store->setInt("LevelNo", 6);
+    }
+    // A clean close refreshed the backup; with the backup damaged too, the game starts afresh.
+    EXPECT_EQ(rawQuery(backup, "SELECT value FROM kv WHERE key = 'LevelNo'"), "6");
+    writeBytes(dir.store(), "damaged again " + randomBytes(4096, 4));
+    writeBytes(backup, "and the backup " + randomBytes(4096, 5));
+    Log log;
+    auto store = SqliteStore::open(dir.str(), &log);
+    ASSERT_TRUE(store->persistent()) << logText(log);
+    EXPECT_FALSE(store->restoredFromBackup());
+    EXPECT_TRUE(store->snapshot().empty());
+    EXPECT_TRUE(hasErrorWith(log, {"started with an empty store", "damaged too"})) << logText(log);
+    auto notices = store->takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("could not be restored"), std::string::npos) << notices[0];
+}
+
+TEST(SqliteStore, AReadOnlyFileIsLeftAsItIsAndThePlayerIsTold) {
+    TempDir dir;
+    {
+        Log log;
+        SqliteStore::open(dir.str(), &log)->setInt("LevelNo", 7);
+    }
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(dir.store(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Root ignores permissions, so the check runs in a child that is an ordinary user.
+    int status = inChild([&] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 77;
+        Log log;
+        auto store = SqliteStore::open(dir.str(), &log);
+        if (!store->damagedPath().empty()) return 10;
+        if (!hasErrorWith(log, {"read-only", "memory"})) return 11;
+        if (store->takeNotices().size() != 1) return 12;
+        return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "cannot drop root privileges here";
+    EXPECT_EQ(status, 0) << "10: moved aside as damaged, 11: not reported, 12: player not told";
+    EXPECT_EQ(rawQuery(dir.store(), "SELECT value FROM kv WHERE key = 'LevelNo'"), "7");
 }
 
 }  // namespace

@@ -1,0 +1,292 @@
+#include "app/BotSession.h"
+
+#include "engine/Ads.h"
+#include "engine/Device.h"
+#include "engine/Scenes.h"
+#include "engine/UI.h"
+#include "flow/GameManager.h"
+#include "flow/SplashPolicyPanel.h"
+#include "meta/ChestBoxController.h"
+#include "meta/MultiRewardOnVideo.h"
+#include "shared/GameData.h"
+
+using namespace engine;
+
+namespace app {
+
+namespace {
+
+constexpr double kLaunchTimeout = 60.0;   // game seconds for the splash to hand over
+constexpr double kLevelTimeout = 600.0;   // game seconds before a level counts as stuck
+constexpr double kPanelTimeout = 60.0;    // game seconds for a result panel to lead on
+constexpr double kRewardPatience = 12.0;  // how long the bot waits for a video's reward
+
+bool shown(const Ref<Object>& o) { return o && o->activeInHierarchy(); }
+
+int shownLevelNumber(GameManager& gm) {
+    switch (gm.SelectedTheme) {
+        case GameManager::GameTheme::Chinese:
+            return GameData::Added(GameData::ChineseVisibleLevelId(), 1);
+        case GameManager::GameTheme::Indian:
+            return GameData::Added(GameData::IndianVisibleLevelId(), 1);
+        default:
+            return GameData::Added(GameData::VisibleLevelId(), 1);
+    }
+}
+
+// Problems of the store and of the services are the machine's, not a level's content.
+bool aboutContent(const std::string& text) {
+    for (const char* prefix : {"store:", "remote config:", "analytics:"})
+        if (text.rfind(prefix, 0) == 0) return false;
+    return true;
+}
+
+// The complete panel: when the needle points at the centre the bot asks for the video; a video that
+// pays leads on through Continue, otherwise (or when no offer shows) the plain payout is taken.
+bool leaveComplete(BotSession& s, Attempt& a) {
+    s.waitForAd();
+    s.frames(1);  // the needle starts moving in the panel's first frame
+    int before = GameData::Coins();
+    auto* offer = s.world().findObjectOfType<MultiRewardOnVideo>();
+    bool asked = false;
+    if (offer && offer->doubbleBtn && offer->doubbleBtn->activeInHierarchy()) {
+        bool centred = s.until(
+            [&] {
+                auto* o = s.world().findObjectOfType<MultiRewardOnVideo>();
+                return !o || o->multiply == 5;
+            },
+            10);
+        if (centred) asked = s.click("MultiRewardOnVideo.OnPressWatchVideo");
+    }
+    if (asked) {
+        bool paid = s.until([&] { return !s.adOnScreen() && s.click("CompletePanel.ContinueClick"); }, kRewardPatience);
+        if (paid) {
+            a.payout = GameData::Coins() - before;
+            a.claim = "video";
+            return true;
+        }
+        s.waitForAd();
+    }
+    if (!s.click("CompletePanel.NoThanksClick")) return false;
+    a.payout = GameData::Coins() - before;
+    a.claim = "plain";
+    return true;
+}
+
+// The chest box a completion with every key opens: the bot opens chests until the keys run out,
+// then closes the panel (it takes no video for more keys). Returns the diamonds it paid, or -1
+// when the panel never showed.
+int playChestBox(BotSession& s) {
+    auto* chest = s.world().findObjectOfType<ChestBoxController>(true);
+    if (!chest || !chest->object().activeInHierarchy()) return -1;
+    int before = GameData::Coins();
+    s.until(
+        [&] {
+            auto* c = s.world().findObjectOfType<ChestBoxController>(true);
+            if (!c || !c->object().activeInHierarchy()) return true;
+            if (s.adOnScreen()) return false;
+            if (GameData::Store().getInt("KeyVal", 0) > 0) {
+                s.click("ChestBoxController.ChestClick");
+            } else {
+                s.click("ChestBoxController.CloseClick");
+            }
+            return false;
+        },
+        kPanelTimeout);
+    return GameData::Coins() - before;
+}
+
+}  // namespace
+
+void echoLogLine(std::ostream& out, const std::string& command, const LogLine& line) {
+    if (line.level == LogLevel::Debug) return;
+    out << command << ": " << (line.level == LogLevel::Error ? "error" : "warning") << ": " << line.text << "\n";
+}
+
+BotSession::BotSession(Game& game, float frame) : game(game), frame(frame) {
+    sceneListener = world().system<SceneManager>().addSceneLoaded([this](Scene&) { ++scenesLoaded; });
+    // What the launch wrote before anyone listened (the store opening, the first scene) counts too.
+    for (const LogLine& line : world().log().lines()) heard(line);
+    logListener = world().log().addListener([this](const LogLine& line) { heard(line); });
+}
+
+BotSession::~BotSession() {
+    world().log().removeListener(logListener);
+    world().system<SceneManager>().removeSceneLoaded(sceneListener);
+}
+
+void BotSession::heard(const LogLine& line) {
+    if (line.level == LogLevel::Error && aboutContent(line.text)) sinceMark.push_back(line.text);
+}
+
+void BotSession::step() {
+    game.step(frame);
+    collectAds();
+}
+
+void BotSession::frames(int n) {
+    for (int i = 0; i < n; ++i) step();
+}
+
+bool BotSession::until(const std::function<bool()>& condition, double seconds) {
+    double end = now() + seconds;
+    while (!condition()) {
+        if (now() > end) return false;
+        step();
+    }
+    return true;
+}
+
+// The ads the game showed, taken from the platform's event list as they happen.
+void BotSession::collectAds() {
+    for (auto& e : world().system<Platform>().events().take()) {
+        if (e.kind == "reward") ++rewards;
+        if (e.kind != "interstitial" && e.kind != "rewarded" && e.kind != "app_open") continue;
+        if (!e.fields.is_object() || !e.fields.value("shown", false)) continue;
+        std::string placement = e.fields.value("placement", "");
+        std::string compact;
+        for (char c : placement)
+            if (c != ' ') compact += c;
+        adsShown.push_back(e.kind + (compact.empty() ? "" : ":" + compact));
+    }
+}
+
+std::string BotSession::takeAds() {
+    std::string list;
+    for (auto& a : adsShown) list += (list.empty() ? "" : ",") + a;
+    adsShown.clear();
+    return list.empty() ? "none" : list;
+}
+
+bool BotSession::adOnScreen() { return world().system<AdNetworks>().showing().has_value(); }
+GameManager* BotSession::gm() { return GameManager::instane.get(); }
+bool BotSession::click(const std::string& call) { return world().system<UISystem>().clickButtonWiredTo(call); }
+
+bool BotSession::untilNewLevel(int loadsBefore, double seconds) {
+    return until([this, loadsBefore] { return scenesLoaded > loadsBefore && gm(); }, seconds);
+}
+
+void BotSession::waitForAd() {
+    until([this] { return !adOnScreen(); }, 30);
+}
+
+bool BotSession::launch(std::string& line, std::string& error) {
+    std::string policy = "accepted-before";
+    double start = now();
+    bool arrived = until(
+        [&] {
+            if (world().activeScene().name() == "GamePlay") return true;
+            if (auto* panel = world().findObjectOfType<SplashPolicyPanel>())
+                if (panel->m_AcceptBtn && world().system<UISystem>().clickButton(*panel->m_AcceptBtn))
+                    policy = "accepted";
+            return false;
+        },
+        kLaunchTimeout);
+    if (!arrived) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the splash did not hand over to the gameplay scene within %.0f s (policy %s)",
+                      kLaunchTimeout, policy.c_str());
+        error = text;
+        return false;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "launch: policy=%s splash=%.2fs ads=%s", policy.c_str(), now() - start,
+                  takeAds().c_str());
+    line = text;
+    return true;
+}
+
+bool playAttempt(BotSession& s, BotKind botKind, bool& revivedBefore, Attempt& a, std::string& error) {
+    s.frames(2);  // the level's content arrives during the first frames
+    GameManager* gm = s.gm();
+    if (!gm) {
+        error = "the gameplay scene has no level controller";
+        return false;
+    }
+    a.theme = enumName(gm->SelectedTheme);
+    a.shownLevel = shownLevelNumber(*gm);
+    a.ending = enumName(gm->Ending);
+    double start = s.now();
+    // A level whose content did not load is not played: it is reported at once, not as stuck.
+    if (!s.loadErrors().empty()) {
+        a.result = "load_failed";
+        a.reason = s.loadErrors().front();
+        a.ads = s.takeAds();
+        return true;
+    }
+    s.waitForAd();
+    Bot bot(s.world(), botKind);
+    bot.startRun();
+    s.frames(1);
+    bool started = s.until([&] { return s.gm() && s.gm()->CanMove; }, 5);
+    if (started) {
+        double end = s.now() + kLevelTimeout;
+        while (s.now() < end) {
+            GameManager* g = s.gm();
+            if (!g) break;
+            if (shown(g->CompleteScreen)) {
+                a.result = "complete";
+                break;
+            }
+            if (shown(g->FailScreen) || shown(g->ReviveScreen)) {
+                a.result = "fail";
+                break;
+            }
+            // The redress offer at the altar waits for an answer; this player declines it.
+            if (shown(g->dressUp_Panel) && !s.adOnScreen()) {
+                bot.release();
+                if (s.click("RedressPanel.NoThanksClick")) a.redress = "declined";
+            }
+            a.bestScore = g->score;
+            bot.frame();
+            s.step();
+        }
+    }
+    bot.release();
+    if (GameManager* g = s.gm(); g && a.result == "fail" && g->FailReason_txt) a.reason = g->FailReason_txt->text;
+    a.diamonds = GameData::Temp_Coins;
+
+    // Whatever is written from here to the next level's first frames belongs to that level.
+    s.markLevelLeft();
+    bool left = false, revived = false;
+    int loads = s.scenesLoaded;
+    if (a.result == "complete") {
+        revivedBefore = false;
+        left = leaveComplete(s, a);
+        a.movedOn = left;
+    } else if (a.result == "fail") {
+        GameManager* g = s.gm();
+        s.waitForAd();
+        // One revive per level, through its video; after that, or once the offer is gone, try again.
+        if (g && !revivedBefore && shown(g->ReviveScreen) && s.click("RewardVideoAdCaller_CB.CallRewardedVideo")) {
+            revived = s.untilNewLevel(loads, kRewardPatience);
+            left = revived;
+        }
+        if (!left) {
+            s.until([&] { return !s.gm() || !shown(s.gm()->ReviveScreen); }, kPanelTimeout);
+            s.waitForAd();
+            left = s.click("GameManager.FailRestart");
+            if (!left && s.click("GameManager.Skip")) left = a.movedOn = true;
+        }
+        if (revived) a.result = "revived";
+        revivedBefore = revived;
+    }
+    if (a.result != "stuck" && !left) {
+        error = "no button leads on from the result panel";
+        return false;
+    }
+    // The scene reload (at once, or after the payout's flight and a chest box) ends the attempt.
+    int chestPaid = -1;
+    if (left && !revived && a.result == "complete")
+        s.until([&] { return s.scenesLoaded > loads || (chestPaid = playChestBox(s)) >= 0; }, kPanelTimeout);
+    a.chest = chestPaid < 0 ? "none" : std::to_string(chestPaid);
+    if (left && !revived && !s.untilNewLevel(loads, kPanelTimeout)) {
+        error = "the next level did not load after the result panel";
+        return false;
+    }
+    a.ads = s.takeAds();
+    a.seconds = s.now() - start;
+    return true;
+}
+
+}  // namespace app
