@@ -12,14 +12,15 @@ constexpr float kThrowForce = 140.0f;
 
 void ThrowFlower::reflect(Reflector& r) {
     r.field("flower", flower);
-    r.field("ReleaseState", ReleaseState);
-    r.field("ReleaseAt", ReleaseAt);
+    r.field("ReleaseEvent", ReleaseEvent);
+}
+
+void ThrowFlower::onClipEvent(const std::string& name) {
+    if (name == ReleaseEvent) releaseDue = true;
 }
 
 void ThrowFlower::update() {
-    if (thrown || !flower) return;
-    Animator* guest = object().getComponent<Animator>();
-    if (guest && guest->isInState(0, ReleaseState) && guest->normalizedTime(0) >= ReleaseAt) Throwing();
+    if (releaseDue && !thrown && flower) Throwing();
 }
 
 // Once only: a second throw would add a second body to a flower already in the air.

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Object.h"
+#include "engine/Render.h"
+
 namespace engine {
 
 const std::vector<std::pair<AnimatorParameterType, const char*>>& EnumNames<AnimatorParameterType>::list() {
@@ -90,6 +93,7 @@ void AnimatorState::reflect(Reflector& r) {
     r.field("length", length);
     r.field("loop", loop);
     r.field("speed", speed);
+    r.field("clip", clip);
 }
 
 void AnimatorTransition::reflect(Reflector& r) {
@@ -201,11 +205,13 @@ int Animator::BoundLayer::stateIndex(const std::string& name) const {
     return -1;
 }
 
-Nanos Animator::BoundLayer::stateLength() const {
-    float seconds = state >= 0 ? states[static_cast<size_t>(state)].length : 1.0f;
+Nanos Animator::BoundLayer::lengthOf(int s) const {
+    float seconds = s >= 0 ? states[static_cast<size_t>(s)].length : 1.0f;
     Nanos n = seconds > 0 ? durationNanos(seconds) : 0;
     return n > 0 ? n : durationNanos(1.0);  // reported as a problem; counted as a second
 }
+
+Nanos Animator::BoundLayer::stateLength() const { return lengthOf(state); }
 
 double Animator::BoundLayer::normalized() const {
     return static_cast<double>(elapsed) / static_cast<double>(stateLength());
@@ -239,6 +245,7 @@ void Animator::ensureBound() const {
 
 void Animator::bind() const {
     bound = true;
+    const_cast<Animator*>(this)->channelsBound = false;
     boundController = controller;
     layers.clear();
     params.clear();
@@ -272,6 +279,7 @@ void Animator::bind() const {
             bt.hasExitTime = t.hasExitTime && t.exitTime >= 0;
             bt.exitTime = t.exitTime;
             bt.toSelf = t.canTransitionToSelf;
+            bt.duration = t.duration > 0 && std::isfinite(t.duration) ? durationNanos(t.duration) : 0;
             bool usable = bt.to >= 0 && (!t.conditions.empty() || bt.hasExitTime);
             for (const AnimatorCondition& cond : t.conditions) {
                 int pi = paramIndex(cond.param);
@@ -300,6 +308,8 @@ void Animator::resetToDefaults() const {
         l.state = l.defaultState;
         l.elapsed = 0;
         l.weight = l.defaultWeight;
+        l.previous = -1;
+        l.fadeLeft = 0;
     }
 }
 
@@ -519,6 +529,9 @@ void Animator::fire(const BoundTransition& t, BoundLayer& layer) {
         ParameterSlot& p = params[static_cast<size_t>(c.param)];
         if (p.def.type == AnimatorParameterType::Trigger) p.boolValue = false;
     }
+    layer.previous = t.duration > 0 ? layer.state : -1;
+    layer.previousElapsed = layer.elapsed;
+    layer.fadeTotal = layer.fadeLeft = t.duration;
     layer.state = t.to;
     layer.elapsed = 0;
 }
@@ -530,7 +543,14 @@ void Animator::advance(Nanos scaledDelta) {
         if (layer.state < 0) continue;
         double stateRate = rate * designerRate(layer.states[static_cast<size_t>(layer.state)].speed);
         Nanos step = static_cast<Nanos>(std::llround(static_cast<double>(scaledDelta) * stateRate));
+        double before = layer.normalized();
         layer.elapsed = std::max<Nanos>(0, layer.elapsed + step);
+        noteEvents(layer, before, layer.normalized());
+        if (layer.fadeLeft > 0) {
+            layer.fadeLeft = std::max<Nanos>(0, layer.fadeLeft - std::max<Nanos>(0, scaledDelta));
+            layer.previousElapsed = std::max<Nanos>(0, layer.previousElapsed + step);
+            if (layer.fadeLeft == 0) layer.previous = -1;
+        }
 
         // At most one transition per layer and frame; the any-state goes first, then the
         // current state's own, each in the order the controller lists them.
@@ -550,6 +570,184 @@ void Animator::advance(Nanos scaledDelta) {
                 }
         if (chosen) fire(*chosen, layer);
     }
+    applyClips();
+}
+
+std::vector<std::string> Animator::takeFiredEvents() {
+    std::vector<std::string> out;
+    out.swap(fired);
+    return out;
+}
+
+// An event fires in the frame whose step passes its time: once for a state that plays once, once
+// a cycle for a looping one; an event at 0 fires in the first frame of the state.
+void Animator::noteEvents(const BoundLayer& layer, double from, double to) {
+    const AnimatorState& s = layer.states[static_cast<size_t>(layer.state)];
+    const AnimationClip* clip = s.clip.get();
+    if (!clip || to <= from) return;
+    for (const ClipEvent& e : clip->events) {
+        double at = e.time;
+        bool passes;
+        if (s.loop)
+            passes = std::floor(to - at) > std::floor(from - at) || (at == 0 && from == 0);
+        else
+            passes = (from < at && at <= to) || (at == 0 && from == 0);
+        if (passes) fired.push_back(e.name);
+    }
+}
+
+void Animator::readChannel(Channel& c, float* out) const {
+    Object* o = c.target.get();
+    if (!o) return;
+    const Transform& t = o->transform();
+    switch (c.property) {
+        case ClipProperty::Position: {
+            Vec3 v = t.localPosition();
+            out[0] = v.x, out[1] = v.y, out[2] = v.z;
+            break;
+        }
+        case ClipProperty::Rotation: {
+            Vec3 v = t.localEulerAngles();
+            out[0] = v.x, out[1] = v.y, out[2] = v.z;
+            break;
+        }
+        case ClipProperty::Scale: {
+            Vec3 v = t.localScale();
+            out[0] = v.x, out[1] = v.y, out[2] = v.z;
+            break;
+        }
+        case ClipProperty::BlendShape:
+            if (auto* skin = o->getComponent<SkinnedMeshRenderer>()) out[0] = skin->getBlendShapeWeight(c.shape);
+            break;
+        case ClipProperty::Color:
+            if (auto* r = o->getComponent<Renderer>(); r && c.slot < r->materialCount())
+                if (Material* m = r->drawnMaterial(c.slot))
+                    out[0] = m->color.r, out[1] = m->color.g, out[2] = m->color.b, out[3] = m->color.a;
+            break;
+    }
+}
+
+void Animator::writeChannel(Channel& c) {
+    Object* o = c.target.get();
+    if (!o || std::equal(c.value, c.value + 4, c.written)) return;
+    std::copy(c.value, c.value + 4, c.written);
+    Transform& t = o->transform();
+    const float* v = c.value;
+    switch (c.property) {
+        case ClipProperty::Position:
+            t.setLocalPosition({v[0], v[1], v[2]});
+            break;
+        case ClipProperty::Rotation:
+            t.setLocalEulerAngles({v[0], v[1], v[2]});
+            break;
+        case ClipProperty::Scale:
+            t.setLocalScale({v[0], v[1], v[2]});
+            break;
+        case ClipProperty::BlendShape:
+            if (auto* skin = o->getComponent<SkinnedMeshRenderer>()) skin->setBlendShapeWeight(c.shape, v[0]);
+            break;
+        case ClipProperty::Color:
+            if (auto* r = o->getComponent<Renderer>(); r && c.slot < r->materialCount())
+                if (Material* m = r->materials()[static_cast<size_t>(c.slot)]) m->color = {v[0], v[1], v[2], v[3]};
+            break;
+    }
+}
+
+// Every value any clip of the controller moves becomes a channel, resting where the part stood when
+// the animator first played; a state whose clip leaves a channel out puts it back to rest.
+void Animator::bindChannels() {
+    channelsBound = true;
+    channels.clear();
+    stateTracks.assign(layers.size(), {});
+    for (size_t li = 0; li < layers.size(); ++li) {
+        const BoundLayer& layer = layers[li];
+        stateTracks[li].resize(layer.states.size());
+        for (size_t si = 0; si < layer.states.size(); ++si) {
+            const AnimationClip* clip = layer.states[si].clip.get();
+            if (!clip) continue;
+            for (const ClipTrack& track : clip->tracks) {
+                Object* target = track.path.empty() ? &object() : object().find(track.path);
+                if (!target) {
+                    warnOnce("clip-path:" + clip->name + ":" + track.path, "clip " + inQuotes(clip->name) + " moves " +
+                                                                               inQuotes(track.path) +
+                                                                               ", which is not a part of it");
+                    continue;
+                }
+                if (track.property == ClipProperty::BlendShape) {
+                    auto* skin = target->getComponent<SkinnedMeshRenderer>();
+                    if (!skin || !skin->mesh || skin->mesh->blendShapeIndex(track.shape) < 0) {
+                        warnOnce("clip-shape:" + clip->name + ":" + track.path + ":" + track.shape,
+                                 "clip " + inQuotes(clip->name) + ": " + inQuotes(track.path) + " has no blend shape " +
+                                     inQuotes(track.shape));
+                        continue;
+                    }
+                }
+                int found = -1;
+                for (size_t c = 0; c < channels.size(); ++c) {
+                    const Channel& ch = channels[c];
+                    if (ch.target.get() == target && ch.property == track.property && ch.shape == track.shape &&
+                        ch.slot == track.slot)
+                        found = static_cast<int>(c);
+                }
+                if (found < 0) {
+                    Channel ch;
+                    ch.target = target;
+                    ch.property = track.property;
+                    ch.shape = track.shape;
+                    ch.slot = track.slot;
+                    ch.count = track.channels();
+                    if (ch.property == ClipProperty::Scale) ch.rest[0] = ch.rest[1] = ch.rest[2] = 1;
+                    if (ch.property == ClipProperty::Color) ch.rest[0] = ch.rest[1] = ch.rest[2] = ch.rest[3] = 1;
+                    readChannel(ch, ch.rest);
+                    std::copy(ch.rest, ch.rest + 4, ch.written);
+                    channels.push_back(ch);
+                    found = static_cast<int>(channels.size()) - 1;
+                }
+                stateTracks[li][si].push_back({&track, found});
+            }
+        }
+    }
+}
+
+// The state's clip at its time over the values given: looping clips wrap, others hold their end.
+void Animator::sampleState(const BoundLayer& layer, int state, Nanos elapsed, std::vector<float>& values) {
+    size_t li = static_cast<size_t>(&layer - layers.data());
+    const AnimatorState& s = layer.states[static_cast<size_t>(state)];
+    double t = static_cast<double>(elapsed) / static_cast<double>(layer.lengthOf(state));
+    float at = static_cast<float>(s.loop ? t - std::floor(t) : std::min(t, 1.0));
+    for (const TrackBinding& b : stateTracks[li][static_cast<size_t>(state)]) {
+        float* out = &values[static_cast<size_t>(b.channel) * 4];
+        b.track->sample(at, out);
+    }
+}
+
+// Layers from the first up, each over what the layers below made by its weight; within a layer a
+// transition blends from the state it left to the new one over its duration.
+void Animator::applyClips() {
+    if (!channelsBound) bindChannels();
+    if (channels.empty()) return;
+    size_t n = channels.size() * 4;
+    blended.assign(n, 0);
+    for (size_t c = 0; c < channels.size(); ++c)
+        std::copy(channels[c].rest, channels[c].rest + 4, blended.begin() + static_cast<std::ptrdiff_t>(c * 4));
+    for (const BoundLayer& layer : layers) {
+        if (layer.state < 0 || layer.weight <= 0) continue;
+        toValues = blended;
+        sampleState(layer, layer.state, layer.elapsed, toValues);
+        if (layer.previous >= 0 && layer.fadeTotal > 0) {
+            fromValues = blended;
+            sampleState(layer, layer.previous, layer.previousElapsed, fromValues);
+            float k =
+                1.0f - static_cast<float>(static_cast<double>(layer.fadeLeft) / static_cast<double>(layer.fadeTotal));
+            for (size_t i = 0; i < n; ++i) toValues[i] = fromValues[i] + (toValues[i] - fromValues[i]) * k;
+        }
+        for (size_t i = 0; i < n; ++i) blended[i] += (toValues[i] - blended[i]) * layer.weight;
+    }
+    for (size_t c = 0; c < channels.size(); ++c) {
+        std::copy(blended.begin() + static_cast<std::ptrdiff_t>(c * 4),
+                  blended.begin() + static_cast<std::ptrdiff_t>(c * 4 + 4), channels[c].value);
+        writeChannel(channels[c]);
+    }
 }
 
 AnimatorSystem::AnimatorSystem(World& world) : world(world), lastFrame(world.time().scaledNanos()) {}
@@ -564,6 +762,20 @@ void AnimatorSystem::afterRoutines() {
         Animator* a = animators[i].animator.get();
         if (a && a->isActiveAndEnabled()) a->advance(dt);
     }
+    // Events go out once every animator has moved on, so a listener that plays another animator
+    // sees it as it is this frame; listeners may destroy anything, so each target is checked anew.
+    for (size_t i = 0; i < animators.size(); ++i) {
+        Ref<Animator> a = animators[i].animator;
+        if (!a) continue;
+        for (const std::string& name : a->takeFiredEvents()) {
+            if (!a) break;
+            std::vector<Ref<Component>> listeners;
+            for (const auto& c : a->object().allComponents())
+                if (dynamic_cast<ClipEventListener*>(c.get())) listeners.emplace_back(c.get());
+            for (const Ref<Component>& c : listeners)
+                if (c && c->isActiveAndEnabled()) dynamic_cast<ClipEventListener*>(c.get())->onClipEvent(name);
+        }
+    }
     std::erase_if(animators, [](const Entry& e) { return !e.animator; });
 }
 
@@ -574,6 +786,7 @@ void AnimatorSystem::componentGone(Component* c) {
 void registerAnimationTypes(TypeRegistry& types) {
     types.add<Animator>("Animator");
     types.addAsset<AnimatorController>();
+    types.addAsset<AnimationClip>();
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // Animator controllers: designer-made state machines with named states per layer, driven by
-// parameters the game sets, and the Animator component that runs one of them every frame.
-// Headless there are no clips to sample: a state is its name, its length and its own clock, which
-// is all the game logic and the tests look at.
+// parameters the game sets, and the Animator component that runs one of them every frame. A state
+// is its name, its length and its own clock, which is all the game logic looks at; a state may
+// also play a clip (engine/AnimationClip.h) that moves the animator's child parts, sampled the same
+// way headless and in the window, and whose events reach the components of the animator's object.
 #pragma once
 
 #include <initializer_list>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/AnimationClip.h"
 #include "engine/Asset.h"
 #include "engine/Component.h"
 #include "engine/Reflect.h"
@@ -59,6 +61,7 @@ struct AnimatorState {
     float length = 1;  // seconds of the clip at speed 1
     bool loop = false;
     float speed = 1;
+    Ref<AnimationClip> clip{};  // none: the state moves nothing
 
     void reflect(Reflector& r);
 };
@@ -71,7 +74,8 @@ struct AnimatorTransition {
     // Content that gives "exitTime" without "hasExitTime" means the exit time to count.
     bool hasExitTime = false;
     float exitTime = 1;  // normalized time of the source state
-    float duration = 0;  // crossfade seconds; switches are instant here, the field is kept for content
+    // Crossfade seconds: the state switches at once for the game, the clips blend over this time.
+    float duration = 0;
     // Off by default so an any-state transition does not restart the state it leads to every frame.
     bool canTransitionToSelf = false;
 
@@ -149,8 +153,11 @@ public:
     // Controller, per-layer state, time and weight, and every parameter value, for dumps.
     Json snapshot() const;
 
-    // One frame of evaluation with `scaledDelta` of game time; AnimatorSystem calls it.
+    // One frame of evaluation with `scaledDelta` of game time; AnimatorSystem calls it. The clips
+    // of the states it ends in are applied to the parts they move.
     void advance(Nanos scaledDelta);
+    // The clip events passed since the last call, in the order they fired.
+    std::vector<std::string> takeFiredEvents();
 
     void reflect(Reflector& r) override;
     void awake() override;
@@ -167,6 +174,7 @@ private:
         bool hasExitTime = false;
         float exitTime = 1;
         bool toSelf = false;
+        Nanos duration = 0;
     };
     struct BoundLayer {
         std::string name;
@@ -178,9 +186,29 @@ private:
         int state = -1;
         Nanos elapsed = 0;  // in the current state, at its speed; whole nanoseconds so exit times land exactly
         float weight = 1;
+        // The state left by the last transition, still blending out of the clips for `fadeLeft`.
+        int previous = -1;
+        Nanos previousElapsed = 0, fadeTotal = 0, fadeLeft = 0;
         int stateIndex(const std::string& name) const;
         Nanos stateLength() const;
+        Nanos lengthOf(int s) const;
         double normalized() const;
+    };
+    // One animated value of a part: where it rests, and for each layer's states which track of
+    // their clip drives it.
+    struct Channel {
+        Ref<Object> target;
+        ClipProperty property = ClipProperty::Position;
+        std::string shape;
+        int slot = 0;
+        int count = 3;
+        float rest[4] = {0, 0, 0, 0};
+        float value[4] = {0, 0, 0, 0};
+        float written[4] = {0, 0, 0, 0};  // what was last put on the part; a part at rest is left alone
+    };
+    struct TrackBinding {
+        const ClipTrack* track = nullptr;
+        int channel = -1;
     };
     struct ParameterSlot {
         AnimatorParameter def;
@@ -199,6 +227,12 @@ private:
     void fire(const BoundTransition& t, BoundLayer& layer);
     void warnOnce(const std::string& key, const std::string& text) const;
     std::string controllerName() const;
+    void bindChannels();
+    void readChannel(Channel& c, float* out) const;
+    void writeChannel(Channel& c);
+    void sampleState(const BoundLayer& layer, int state, Nanos elapsed, std::vector<float>& values);
+    void applyClips();
+    void noteEvents(const BoundLayer& layer, double from, double to);
 
     // Bound lazily so that fields set after awake, and getters on a const animator, see the
     // controller that is assigned now.
@@ -208,10 +242,17 @@ private:
     mutable std::vector<ParameterSlot> params;
     mutable std::set<std::string> warned;
     bool registered = false;
+    bool channelsBound = false;
+    std::vector<Channel> channels;
+    // [layer][state]: the tracks of that state's clip and the channel each drives.
+    std::vector<std::vector<std::vector<TrackBinding>>> stateTracks;
+    std::vector<float> blended, fromValues, toValues;  // reused each evaluation
+    std::vector<std::string> fired;
 };
 
 // Evaluates every shown, enabled animator once a frame, after the routines, so that parameters
-// set in update hooks and routines take effect in the same frame.
+// set in update hooks and routines take effect in the same frame. Then it hands each animator's
+// clip events to the ClipEventListener components of its object.
 class AnimatorSystem : public WorldSystem {
 public:
     explicit AnimatorSystem(World& world);

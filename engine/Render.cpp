@@ -258,7 +258,12 @@ int Mesh::blendShapeIndex(const std::string& shape) const {
     return it == blendShapes.end() ? -1 : static_cast<int>(it - blendShapes.begin());
 }
 
-Bounds Mesh::localBounds() const {
+Bounds Mesh::localBounds(int depth) const {
+    if (!recipe.empty()) {
+        Bounds b = recipe.bounds(depth);
+        return {{b.min.x * size.x, b.min.y * size.y, b.min.z * size.z},
+                {b.max.x * size.x, b.max.y * size.y, b.max.z * size.z}};
+    }
     switch (primitive) {
         case PrimitiveKind::Sphere:
             return centred({size.x, size.x, size.x});
@@ -278,7 +283,8 @@ Bounds Mesh::localBounds() const {
 
 std::string Mesh::problem() const {
     if (!(size.x >= 0 && size.y >= 0 && size.z >= 0)) return "size must not be negative";
-    if (primitive == PrimitiveKind::Custom && file.empty()) return "a Custom mesh needs a file";
+    if (primitive == PrimitiveKind::Custom && file.empty() && recipe.empty()) return "a Custom mesh needs a file";
+    if (std::string p = recipe.problem(); !p.empty()) return "Recipe: " + p;
     for (size_t i = 0; i < blendShapes.size(); ++i) {
         if (blendShapes[i].empty()) return "blend shape " + std::to_string(i) + " has no name";
         for (size_t j = 0; j < i; ++j)
@@ -292,6 +298,7 @@ void Mesh::reflect(Reflector& r) {
     r.field("Size", size);
     r.field("File", file);
     r.field("BlendShapes", blendShapes);
+    r.field("Recipe", recipe);
     if (r.currentMode() == Reflector::Mode::Read)
         if (std::string p = problem(); !p.empty()) r.context().error(p);
 }

@@ -15,6 +15,7 @@
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
+#include "engine/MeshRecipe.h"
 #include "engine/Physics.h"  // Bounds
 #include "engine/Reflect.h"
 #include "engine/World.h"
@@ -205,7 +206,8 @@ struct EnumNames<PrimitiveKind> {
 
 // Geometry, centred on the object's origin. `size` is the full extent on each axis: a sphere's
 // diameter in x, a capsule or cylinder (x diameter, y height), a plane lies in XZ (y ignored),
-// a quad in XY facing -Z (z ignored). Custom meshes come from `file`, scaled by `size`.
+// a quad in XY facing -Z (z ignored). Custom meshes come from `file`, scaled by `size`. A mesh with
+// a recipe is what the recipe describes (engine/MeshRecipe.h), scaled by `size` (1 by default).
 class Mesh : public AssetObject {
 public:
     static constexpr const char* kAssetKind = "Mesh";
@@ -215,10 +217,12 @@ public:
     Vec3 size = Vec3::one();
     std::string file;
     std::vector<std::string> blendShapes;
+    MeshRecipe recipe;
 
     int blendShapeCount() const { return static_cast<int>(blendShapes.size()); }
     int blendShapeIndex(const std::string& shape) const;  // -1 when missing
-    Bounds localBounds() const;
+    // `depth` counts the assemblies this mesh is a part of (see MeshRecipe::bounds).
+    Bounds localBounds(int depth = 0) const;
     std::string problem() const;
     void reflect(Reflector& r) override;
 };

@@ -6,6 +6,7 @@
 
 #include "window/GlHeaders.h"
 #include "window/MeshBuilder.h"
+#include "window/RecipeBuilder.h"
 #include "window/Shaders.h"
 #include "window/UiGeometry.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 // Pictures are kept premultiplied by alpha and mipmapped, so a sprite's see-through border blends
 // into its edge instead of a grey fringe, and small distant textures do not shimmer.
-unsigned upload(Image image, bool smooth) {
+unsigned uploadPicture(Image image, bool smooth) {
     for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
         unsigned a = image.rgba[i + 3];
         for (size_t k = 0; k < 3; ++k) image.rgba[i + k] = static_cast<uint8_t>((image.rgba[i + k] * a + 127) / 255);
@@ -107,11 +108,13 @@ Mat4 inverse(const Mat4& m) {
 }  // namespace
 
 GlRenderer::~GlRenderer() {
-    for (auto& [key, m] : meshes) {
+    auto release = [](GpuMesh& m) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
-    }
+    };
+    for (auto& [key, m] : meshes) release(m);
+    for (auto& [key, m] : recipeMeshes) release(m);
     for (auto& [key, t] : textures) glDeleteTextures(1, &t.id);
     for (unsigned id : retiredTextures) glDeleteTextures(1, &id);
     if (whiteTexture) glDeleteTextures(1, &whiteTexture);
@@ -148,7 +151,7 @@ bool GlRenderer::init(std::string& error, int samples) {
     flatColorAt = uniform(flatProgram, "uColor");
     flatTextureAt = uniform(flatProgram, "uTexture");
 
-    whiteTexture = upload(Image::filled(2, 2, Color::white()), false);
+    whiteTexture = uploadPicture(Image::filled(2, 2, Color::white()), false);
     Image dot = Image::filled(32, 32, Color::clear());
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -156,7 +159,7 @@ bool GlRenderer::init(std::string& error, int samples) {
             float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
             dot.setPixel(x, y, {1, 1, 1, std::min(1.0f, a * 2.5f)});
         }
-    dotTexture = upload(dot, true);
+    dotTexture = uploadPicture(dot, true);
 
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &flatVao);
@@ -174,13 +177,10 @@ bool GlRenderer::init(std::string& error, int samples) {
     return true;
 }
 
-const GlRenderer::GpuMesh& GlRenderer::mesh(const Mesh& m) {
-    auto key = std::make_tuple(static_cast<int>(m.primitive), m.size.x, m.size.y, m.size.z);
-    auto it = meshes.find(key);
-    if (it != meshes.end()) return it->second;
-    MeshData data = buildPrimitive(m.primitive, m.size);
+GlRenderer::GpuMesh GlRenderer::uploadMesh(const MeshData& data) {
     GpuMesh g;
     g.indexCount = static_cast<int>(data.indices.size());
+    g.subMeshes = data.subMeshes;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
@@ -200,7 +200,47 @@ const GlRenderer::GpuMesh& GlRenderer::mesh(const Mesh& m) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     glBindVertexArray(0);
-    return meshes.emplace(key, g).first->second;
+    return g;
+}
+
+const GlRenderer::GpuMesh& GlRenderer::mesh(const Mesh& m) {
+    if (!m.recipe.empty()) {
+        uint64_t print = meshFingerprint(m);
+        auto it = recipeMeshes.find(&m);
+        if (it != recipeMeshes.end() && it->second.fingerprint == print) return it->second;
+        if (it != recipeMeshes.end()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            recipeMeshes.erase(it);
+        }
+        GpuMesh g = uploadMesh(buildMesh(m));
+        g.fingerprint = print;
+        return recipeMeshes.emplace(&m, std::move(g)).first->second;
+    }
+    auto key = std::make_tuple(static_cast<int>(m.primitive), m.size.x, m.size.y, m.size.z);
+    auto it = meshes.find(key);
+    if (it != meshes.end()) return it->second;
+    return meshes.emplace(key, uploadMesh(buildPrimitive(m.primitive, m.size))).first->second;
+}
+
+// A slot draws its own parts of an assembly; the last slot also draws the parts of slots the
+// renderer has no material for. A plain shape is drawn whole by every slot.
+void GlRenderer::drawMesh(const GpuMesh& g, int slot, int slotCount) {
+    glBindVertexArray(g.vao);
+    if (g.subMeshes.empty()) {
+        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls;
+        return;
+    }
+    bool plain = g.subMeshes.size() == 1 && g.subMeshes[0].material == 0;
+    for (const MeshData::SubMesh& sub : g.subMeshes) {
+        bool mine = plain || sub.material == slot || (slot == slotCount - 1 && sub.material > slot);
+        if (!mine || sub.count == 0) continue;
+        glDrawElements(GL_TRIANGLES, static_cast<int>(sub.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(sub.first) * sizeof(uint32_t)));
+        ++drawCalls;
+    }
 }
 
 unsigned GlRenderer::texture(const Texture* t) {
@@ -221,7 +261,7 @@ unsigned GlRenderer::texture(const Texture* t) {
     }
     Image image = t->generate();
     if (image.empty()) return whiteTexture;
-    GpuTexture g{upload(std::move(image), true),
+    GpuTexture g{uploadPicture(std::move(image), true),
                  frame,
                  t->width,
                  t->height,
@@ -487,10 +527,7 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
                                                                          : Color{0, 0, 0, 0};
         glUniform3f(lit.emission, glow.r * 0.5f, glow.g * 0.5f, glow.b * 0.5f);
         glBindTexture(GL_TEXTURE_2D, material ? texture(material->mainTexture.get()) : whiteTexture);
-        const GpuMesh& g = mesh(*item.mesh);
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++drawCalls;
+        drawMesh(mesh(*item.mesh), item.slot, std::max(item.renderer->materialCount(), 1));
     }
     if (!shadowsDrawn) drawShadows(viewProjection);
     glDisable(GL_BLEND);

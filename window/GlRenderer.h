@@ -20,6 +20,7 @@
 #include "engine/World.h"
 #include "window/FrameScene.h"
 #include "window/Mat4.h"
+#include "window/MeshBuilder.h"
 #include "window/TextRenderer.h"
 
 namespace window {
@@ -65,6 +66,8 @@ private:
     struct GpuMesh {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
+        std::vector<MeshData::SubMesh> subMeshes;  // by material slot; one of slot 0 for a plain shape
+        uint64_t fingerprint = 0;
     };
     struct Particle {
         engine::Vec3 position, velocity;
@@ -86,6 +89,8 @@ private:
     };
 
     const GpuMesh& mesh(const engine::Mesh& m);
+    GpuMesh uploadMesh(const MeshData& data);
+    void drawMesh(const GpuMesh& g, int slot, int slotCount);
     unsigned texture(const engine::Texture* t);
     void drawCamera(engine::World& world, const engine::Camera& camera, int width, int height, bool clear);
     void drawSky(const engine::RenderSettings& settings, const Mat4& viewProjection);
@@ -107,7 +112,10 @@ private:
     int sampleCount = 0;
     unsigned msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     int msaaWidth = 0, msaaHeight = 0;
-    std::map<std::tuple<int, float, float, float>, GpuMesh> meshes;
+    std::map<std::tuple<int, float, float, float>, GpuMesh> meshes;  // primitives, shared by shape and size
+    // Recipes, built once per mesh asset and shared by every renderer that draws it; rebuilt when
+    // the asset's recipe changes.
+    std::unordered_map<const engine::Mesh*, GpuMesh> recipeMeshes;
     struct GpuTexture {
         unsigned id = 0;
         int64_t lastUsed = 0;

@@ -17,6 +17,12 @@ struct MeshData {
     static constexpr int kFloatsPerVertex = 8;  // position, normal, texture coordinate
     std::vector<float> vertices;
     std::vector<uint32_t> indices;
+    // Runs of `indices` drawn with one material slot each (empty: all of them with every slot).
+    struct SubMesh {
+        int material = 0;
+        uint32_t first = 0, count = 0;
+    };
+    std::vector<SubMesh> subMeshes;
 
     int vertexCount() const { return static_cast<int>(vertices.size()) / kFloatsPerVertex; }
     engine::Vec3 position(int i) const;

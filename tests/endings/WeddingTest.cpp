@@ -52,6 +52,16 @@ std::unique_ptr<AnimatorController> controllerWith(const std::string& name, std:
     return c;
 }
 
+// The guests' throw lets go of the flower half way, as the content's throwing clip does.
+std::unique_ptr<AnimationClip> releaseHalfWay(AnimatorController& controller) {
+    auto clip = std::make_unique<AnimationClip>();
+    clip->name = "GuestThrow";
+    clip->events.push_back({0.5f, "Release"});
+    for (AnimatorState& s : controller.layers[0].states)
+        if (s.name == "Throw") s.clip = clip.get();
+    return clip;
+}
+
 class WeddingTest : public SessionTest {
 protected:
     std::unique_ptr<AnimatorController> brideController =
@@ -70,6 +80,7 @@ protected:
                        {{.name = "Victory", .type = AnimatorParameterType::Trigger},
                         {.name = "Throw", .type = AnimatorParameterType::Trigger}},
                        {"Idle", "Victory", "Throw"}, {{"Victory", "Victory"}, {"Throw", "Throw"}});
+    std::unique_ptr<AnimationClip> throwClip = releaseHalfWay(*guestController);
     std::vector<std::unique_ptr<AudioClip>> clips;
     std::vector<std::unique_ptr<Prefab>> effects;
 
