@@ -105,12 +105,7 @@ void UpdateDress::start() {
         ChineseUpdate();
         // The Chinese dress replaces the Default one rather than going over it. Hiding waits its turn
         // behind the switches the level reset queued (a revive restores the Default dress she wore).
-        Ref<UpdateDress> self(this);
-        gm->Delay(
-            [self] {
-                if (self) hideAll(self->Dress);
-            },
-            0.0f);
+        gm->Delay(whileAlive(this, [this] { hideAll(Dress); }), 0.0f);
     }
     if (gm->SelectedTheme == GameManager::GameTheme::Indian) IndianUpdate();
 }
@@ -172,13 +167,9 @@ void UpdateDress::wearDress(DressKind kind, int index, Ref<Material> mat, float 
 void UpdateDress::deferDress(DressKind kind, int index, Material* mat, float Score) {
     GameManager* gm = GameManager::instane.get();
     if (!gm) throw std::runtime_error("no GameManager to time the dress change");
-    Ref<UpdateDress> self(this);
     Ref<Material> m(mat);
-    gm->Delay(
-        [self, kind, index, m, Score] {
-            if (self) self->wearDress(kind, index, m, Score);
-        },
-        Score != 0 ? kDressDelay : 0.0f);
+    gm->Delay(whileAlive(this, [this, kind, index, m, Score] { wearDress(kind, index, m, Score); }),
+              Score != 0 ? kDressDelay : 0.0f);
     if (Score != 0) changeEffect(ParticleType::ChangeCloth);
     feedback(Score, 1.0f);
 }
@@ -297,12 +288,7 @@ void UpdateDress::wearBodyColor(int index) {
 void UpdateDress::Update_BodyColor(int index, Material* mat) {
     if (_UpdateReDress) _UpdateReDress->Update_BodyColor(index, mat);
     if (GameManager* gm = GameManager::instane.get()) {
-        Ref<UpdateDress> self(this);
-        gm->Delay(
-            [self, index] {
-                if (self) self->wearBodyColor(index);
-            },
-            0.0f);
+        gm->Delay(whileAlive(this, [this, index] { wearBodyColor(index); }), 0.0f);
     } else {
         wearBodyColor(index);
     }

@@ -63,13 +63,13 @@ void SimulatedAdNetwork::setStock(const SimulatedAdStock& s) {
     if (!stock.banner) bannerShown = false;
     if (!started) return;
     for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::AppOpen})
-        if (!inStock(before, f) && inStock(stock, f) && listener.loaded) listener.loaded(f);
+        if (!inStock(before, f) && inStock(stock, f)) onLoaded.emit(f);
 }
 
 void SimulatedAdNetwork::advance(float seconds) {
     if (bannerMade && !bannerArrived && stock.banner) {
         bannerArrived = true;
-        if (listener.loaded) listener.loaded(AdFormat::Banner);
+        onLoaded.emit(AdFormat::Banner);
     }
     if (!current) return;
     current->secondsLeft -= seconds;
@@ -89,8 +89,8 @@ void SimulatedAdNetwork::finish() {
     AdFormat format = current->format;
     // Off the screen before anyone hears of it: a listener may show the next ad at once.
     current.reset();
-    if (format == AdFormat::Rewarded && stock.earnReward && listener.rewardEarned) listener.rewardEarned();
-    if (listener.closed) listener.closed(format);
+    if (format == AdFormat::Rewarded && stock.earnReward) onRewardEarned.emit();
+    onClosed.emit(format);
 }
 
 AdNetworks::AdNetworks(World& world) : owner(world) {

@@ -4,6 +4,7 @@
 // placeholder that can be closed after a few seconds; headless runs close it by themselves.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/Reflect.h"
+#include "engine/Signal.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -22,7 +24,7 @@ struct EnumNames<AdFormat> {
     static const std::vector<std::pair<AdFormat, const char*>>& list();
 };
 
-// What a network tells the facade about the ads it showed.
+// One listener for each kind of news, set as a whole (see AdNetwork::setListener).
 struct AdNetworkListener {
     std::function<void(AdFormat)> closed;  // a full-screen ad went away
     std::function<void()> rewardEarned;    // the viewer watched a rewarded ad to its end
@@ -49,10 +51,21 @@ public:
     virtual void destroyBanner() = 0;
     virtual bool bannerVisible() const = 0;
 
-    void setListener(AdNetworkListener l) { listener = std::move(l); }
+    // What the network tells the facade about the ads it showed.
+    Signal<AdFormat> onClosed;  // a full-screen ad went away
+    Signal<> onRewardEarned;    // the viewer watched a rewarded ad to its end
+    Signal<AdFormat> onLoaded;  // an ad of that format became ready
 
-protected:
-    AdNetworkListener listener;
+    // Replaces the listeners an earlier setListener connected; empty members connect nothing.
+    void setListener(AdNetworkListener l) {
+        single = {};
+        single[0] = onClosed.connect(std::move(l.closed));
+        single[1] = onRewardEarned.connect(std::move(l.rewardEarned));
+        single[2] = onLoaded.connect(std::move(l.loaded));
+    }
+
+private:
+    std::array<ScopedConnection, 3> single;
 };
 
 // Which ads a simulated network has in stock, and how a viewer treats a rewarded one.

@@ -8,6 +8,7 @@
 
 #include "engine/Handle.h"
 #include "engine/Routine.h"
+#include "engine/Signal.h"
 
 namespace engine {
 
@@ -67,6 +68,12 @@ public:
     // This component or its object is marked for destruction.
     bool beingDestroyed() const;
 
+protected:
+    // The component leaves the world: it lets go of the systems that keep it in their lists. Runs
+    // once, when it is destroyed (after onDestroy, before its memory goes at a stage boundary).
+    // A component whose destructor also lets go of a system makes that idempotent.
+    virtual void onRelease() {}
+
 private:
     friend class Object;
     friend class World;
@@ -80,6 +87,8 @@ private:
     bool started = false;
     bool enableDelivered = false;  // onEnable ran and onDisable has not yet
     bool destroyRequested = false;
+    bool destroying = false;                     // destroyed on its own: its hooks are running or have run
+    bool released = false;                       // onRelease ran and the world forgot it; only its memory is left
     size_t liveIndex = static_cast<size_t>(-1);  // slot in the world's list of behaviours
 };
 

@@ -256,60 +256,48 @@ bool Platform::openUrl(const std::string& url) {
 
 void Platform::openWifiSettings() { deviceImpl->openWifiSettings(); }
 
-template <class Fn>
-int Platform::addTo(std::vector<Listener<Fn>>& list, Fn fn, const Trackable* listenerOwner) {
-    int id = nextListenerId++;
-    list.push_back({id, listenerOwner ? listenerOwner->lifetime() : nullptr, std::move(fn)});
-    return id;
+namespace {
+template <class... Args>
+int connectTo(Signal<Args...>& signal, std::function<void(Args...)> fn, const Trackable* listenerOwner) {
+    return (listenerOwner ? signal.connect(listenerOwner, std::move(fn)) : signal.connect(std::move(fn))).id();
 }
-
-template <class Fn, class... Args>
-void Platform::dispatch(std::vector<Listener<Fn>>& list, Args... args) {
-    auto gone = [](const Listener<Fn>& l) { return (l.owner && !l.owner->alive) || !l.fn; };
-    std::erase_if(list, gone);
-    auto snapshot = list;  // listeners may add or remove listeners while being called
-    for (auto& l : snapshot) {
-        bool registered = std::any_of(list.begin(), list.end(), [&](auto& k) { return k.id == l.id; });
-        if (registered && !gone(l)) l.fn(args...);
-    }
-}
+}  // namespace
 
 int Platform::onLowMemory(std::function<void()> fn, const Trackable* listenerOwner) {
-    return addTo(lowMemory, std::move(fn), listenerOwner);
+    return connectTo(lowMemory, std::move(fn), listenerOwner);
 }
 
 int Platform::onApplicationPause(std::function<void(bool)> fn, const Trackable* listenerOwner) {
-    return addTo(pause, std::move(fn), listenerOwner);
+    return connectTo(applicationPause, std::move(fn), listenerOwner);
 }
 
 int Platform::onApplicationFocus(std::function<void(bool)> fn, const Trackable* listenerOwner) {
-    return addTo(focus, std::move(fn), listenerOwner);
+    return connectTo(applicationFocus, std::move(fn), listenerOwner);
 }
 
 void Platform::removeListener(int id) {
-    auto match = [id](auto& l) { return l.id == id; };
-    std::erase_if(lowMemory, match);
-    std::erase_if(pause, match);
-    std::erase_if(focus, match);
+    lowMemory.disconnect(id);
+    applicationPause.disconnect(id);
+    applicationFocus.disconnect(id);
 }
 
 void Platform::raiseLowMemory() {
     eventLog.add("lowMemory");
-    dispatch(lowMemory);
+    lowMemory.emit();
 }
 
 void Platform::setFocused(bool value) {
     if (hasFocus == value) return;
     hasFocus = value;
     eventLog.add("applicationFocus", {{"focused", value}});
-    dispatch(focus, value);
+    applicationFocus.emit(value);
 }
 
 void Platform::setPaused(bool value) {
     if (isPaused == value) return;
     isPaused = value;
     eventLog.add("applicationPause", {{"paused", value}});
-    dispatch(pause, value);
+    applicationPause.emit(value);
 }
 
 void Platform::goToBackground() {

@@ -14,6 +14,7 @@
 
 #include "engine/Handle.h"
 #include "engine/Reflect.h"
+#include "engine/Signal.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -217,8 +218,8 @@ private:
     PlatformEventLog& log;
 };
 
-// Every world's platform services. Listeners may name an owner (a component, usually): once the
-// owner is gone the listener is dropped, so a destroyed component is never called.
+// Every world's platform services. Its news are signals: a listener connected with an owner (a
+// component, usually) ends with it, so a destroyed component is never called.
 class Platform : public WorldSystem {
 public:
     explicit Platform(World& world);
@@ -253,6 +254,10 @@ public:
     // The fake wall clock moves with the game's unscaled time, as a real one would during play.
     bool wallClockFollowsGameTime = true;
 
+    Signal<> lowMemory;
+    Signal<bool> applicationPause;  // true: paused
+    Signal<bool> applicationFocus;  // true: focus regained
+    // The id forms: a null owner connects without one; removeListener takes an id of any of them.
     int onLowMemory(std::function<void()> fn, const Trackable* owner = nullptr);
     int onApplicationPause(std::function<void(bool)> fn, const Trackable* owner = nullptr);
     int onApplicationFocus(std::function<void(bool)> fn, const Trackable* owner = nullptr);
@@ -277,17 +282,6 @@ public:
     static constexpr int kMaxVibrationMs = 10'000;
 
 private:
-    template <class Fn>
-    struct Listener {
-        int id;
-        std::shared_ptr<Lifetime> owner;  // null: no owner
-        Fn fn;
-    };
-    template <class Fn, class... Args>
-    void dispatch(std::vector<Listener<Fn>>& list, Args... args);
-    template <class Fn>
-    int addTo(std::vector<Listener<Fn>>& list, Fn fn, const Trackable* owner);
-
     World& owner;
     PlatformEventLog eventLog;
     std::unique_ptr<Device> deviceImpl;
@@ -298,10 +292,6 @@ private:
     FakeDevice* fakeDeviceImpl = nullptr;
     FakeWallClock* fakeClockImpl = nullptr;
 
-    std::vector<Listener<std::function<void()>>> lowMemory;
-    std::vector<Listener<std::function<void(bool)>>> pause;
-    std::vector<Listener<std::function<void(bool)>>> focus;
-    int nextListenerId = 1;
     bool hasFocus = true;
     bool isPaused = false;
     bool quitAsked = false;

@@ -22,6 +22,10 @@ public:
 
     const std::shared_ptr<Lifetime>& lifetime() const { return life; }
 
+protected:
+    // Every Ref reads null from now on, ahead of the memory going (see World's two-phase destroy).
+    void expireRefs() { life->alive = false; }
+
 private:
     std::shared_ptr<Lifetime> life;
 };

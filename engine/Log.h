@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Signal.h"
+
 namespace engine {
 
 enum class LogLevel { Debug, Warning, Error };
@@ -24,9 +26,11 @@ public:
     void error(const std::string& text) { write(LogLevel::Error, text); }
     void write(LogLevel level, const std::string& text);
 
-    // Listeners see every line as it is written; returns an id for removeListener.
-    int addListener(Listener listener);
-    void removeListener(int id);
+    // Listeners see every line as it is written.
+    Signal<const LogLine&> onLine;
+    // The id form of onLine.connect, for code that keeps a number.
+    int addListener(Listener listener) { return onLine.addListener(std::move(listener)); }
+    void removeListener(int id) { onLine.removeListener(id); }
 
     const std::vector<LogLine>& lines() const { return kept; }
     void clear() { kept.clear(); }
@@ -37,8 +41,6 @@ public:
 
 private:
     std::vector<LogLine> kept;
-    std::vector<std::pair<int, Listener>> listeners;
-    int nextId = 1;
 };
 
 }  // namespace engine

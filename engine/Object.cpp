@@ -10,7 +10,7 @@ namespace engine {
 // ---- Component ----
 
 Component::~Component() {
-    if (owner) owner->world().unregisterComponent(this);
+    if (owner && !released) owner->world().unregisterComponent(this);
 }
 
 Transform& Component::transform() const { return owner->transform(); }

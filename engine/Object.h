@@ -161,6 +161,7 @@ private:
     bool shown = true;
     bool shownInHierarchy = false;
     bool destroyRequested = false;
+    bool retiring = false;  // its onDisable and onDestroy hooks are running or have run
 };
 
 }  // namespace engine

@@ -259,8 +259,11 @@ void Codec<RigidbodyConstraints>::read(const Json& j, RigidbodyConstraints& v, R
 
 // ---- Rigidbody ----
 
-Rigidbody::~Rigidbody() {
+Rigidbody::~Rigidbody() { onRelease(); }
+
+void Rigidbody::onRelease() {
     if (system) system->removeBody(*this);
+    system = nullptr;
 }
 
 void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
@@ -365,8 +368,11 @@ void Rigidbody::integrate(float step, const Vec3& gravity) {
 
 // ---- colliders ----
 
-Collider::~Collider() {
+Collider::~Collider() { onRelease(); }
+
+void Collider::onRelease() {
     if (system) system->forgetCollider(*this);
+    system = nullptr;
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

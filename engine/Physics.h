@@ -142,6 +142,9 @@ public:
     void onEnable() override;
     void onDisable() override;
 
+protected:
+    void onRelease() override;
+
 private:
     friend class PhysicsSystem;
     void integrate(float step, const Vec3& gravity);
@@ -173,6 +176,7 @@ public:
     void onDestroy() override;
 
 protected:
+    void onRelease() override;
     virtual ColliderShape shapeAt(const WorldPose& pose) const = 0;
     // Called for every collider in every step; shapes with a cheaper way to their bounds say so.
     virtual Bounds boundsAt(const WorldPose& pose) const { return shapeAt(pose).bounds(); }

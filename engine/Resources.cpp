@@ -324,6 +324,8 @@ void Resources::endOfFrame() {
 }
 
 int Resources::unloadUnusedAssets() {
+    // Objects destroyed at once hold their references until they are freed; between frames that is now.
+    owner.freeDestroyed();
     int released = 0;
     // Releasing one asset drops its references to others, which may then be unused in turn.
     for (bool again = true; again;) {

@@ -82,6 +82,11 @@ bool SceneManager::loadScene(int buildIndex) {
 }
 
 bool SceneManager::loadSceneNow(const std::string& name) {
+    if (world.stepping()) {
+        // The hooks and routines that run now belong to the scene a switch would free.
+        world.log().warning("loadSceneNow(\"" + name + "\") inside a frame: the switch waits for the end of the frame");
+        return loadScene(name);
+    }
     int index = buildIndexOf(name);
     if (index < 0) return refuse("scene \"" + name + "\" is not in build.json");
     std::string problem;
@@ -145,17 +150,7 @@ void SceneManager::activate(int index, const Json& tree) {
     lastErrors.clear();
     world.replaceActiveScene(name, index);
     buildObjectTree(world, tree, "scenes/" + name + ".json", lastErrors);
-    auto callbacks = loadedCallbacks;
-    for (auto& [id, fn] : callbacks) fn(world.activeScene());
-}
-
-int SceneManager::addSceneLoaded(SceneLoaded callback) {
-    loadedCallbacks.emplace_back(nextCallbackId, std::move(callback));
-    return nextCallbackId++;
-}
-
-void SceneManager::removeSceneLoaded(int id) {
-    std::erase_if(loadedCallbacks, [id](const auto& p) { return p.first == id; });
+    sceneLoaded.emit(world.activeScene());
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Content.h"
+#include "engine/Signal.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -56,16 +57,19 @@ public:
     std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
     std::shared_ptr<SceneLoadOperation> loadSceneAsync(int buildIndex);
     bool reloadActiveScene();
-    // Switches at once: for start-up before the first frame, never from inside a frame.
+    // Switches at once: for start-up before the first frame. Asked inside a frame (by a hook, a
+    // routine or a system), it logs a warning and switches at the end of the frame as loadScene does.
     bool loadSceneNow(const std::string& name);
 
     std::string activeSceneName() const { return world.activeScene().name(); }
     int activeSceneBuildIndex() const { return world.activeScene().buildIndex(); }
 
-    // Called after a scene is built and its objects had awake and onEnable, before their start.
+    // Raised after a scene is built and its objects had awake and onEnable, before their start.
+    Signal<Scene&> sceneLoaded;
+    // The id form of sceneLoaded.connect, for code that keeps a number.
     using SceneLoaded = std::function<void(Scene&)>;
-    int addSceneLoaded(SceneLoaded callback);
-    void removeSceneLoaded(int id);
+    int addSceneLoaded(SceneLoaded callback) { return sceneLoaded.addListener(std::move(callback)); }
+    void removeSceneLoaded(int id) { sceneLoaded.removeListener(id); }
 
     // Field-level problems of the latest scene built.
     const ContentErrors& lastLoadErrors() const { return lastErrors; }
@@ -87,8 +91,6 @@ private:
     std::optional<Switch> pendingSwitch;
     bool switchScheduled = false;
     std::vector<std::shared_ptr<SceneLoadOperation>> operations;
-    std::vector<std::pair<int, SceneLoaded>> loadedCallbacks;
-    int nextCallbackId = 1;
     ContentErrors lastErrors;
 };
 

@@ -27,13 +27,15 @@ struct TweenState {
     bool killed = false;
     bool hasTarget = false;
     Ref<Trackable> target;
+    bool hasOwner = false;
+    Ref<Trackable> owner;
     std::function<void()> start;
     std::function<void(float, float)> apply;
     std::function<void()> update;
     std::function<void()> complete;
 
     bool active() const { return !killed && !completed; }
-    bool targetGone() const { return hasTarget && !target; }
+    bool targetGone() const { return (hasTarget && !target) || (hasOwner && !owner); }
 
     // The callbacks may hold handles to this very tween; letting go of them breaks the cycle.
     void releaseCallbacks() {
@@ -189,6 +191,14 @@ Tween& Tween::onUpdate(std::function<void()> fn) {
     return *this;
 }
 
+Tween& Tween::setOwner(const Trackable* owner) {
+    if (state && state->active()) {
+        state->hasOwner = true;
+        state->owner = const_cast<Trackable*>(owner);
+    }
+    return *this;
+}
+
 void Tween::kill(bool complete) {
     if (state) killState(*state, complete);
 }
@@ -321,7 +331,8 @@ void TweenSystem::componentGone(Component* c) {
     const Trackable* gone = c;
     for (auto* list : {&tweens, &added})
         for (auto& s : *list)
-            if (s->active() && s->hasTarget && s->target.get() == gone) s->killed = true;
+            if (s->active() && ((s->hasTarget && s->target.get() == gone) || (s->hasOwner && s->owner.get() == gone)))
+                s->killed = true;
 }
 
 Tween doMove(Transform& t, Vec3 to, float seconds) {

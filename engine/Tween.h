@@ -58,6 +58,9 @@ public:
     Tween& onComplete(std::function<void()> fn);
     // After every change of the value, the last one included.
     Tween& onUpdate(std::function<void()> fn);
+    // Also ends, silently, once `owner` is gone (the component whose callbacks the tween calls),
+    // so its callbacks may capture the owner's `this`.
+    Tween& setOwner(const Trackable* owner);
 
     // Stops the tween. With complete, the value jumps to its end first and onComplete runs.
     void kill(bool complete = false);

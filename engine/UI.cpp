@@ -350,14 +350,7 @@ void Selectable::reflect(Reflector& r) {
 }
 
 void Button::click() {
-    Ref<Component> self(this);
-    UISystem& ui = world().system<UISystem>();
-    auto calls = onClickCalls;
-    for (auto& call : calls) {
-        ui.runCall(*this, call);
-        if (!self) return;
-    }
-    onClick.invoke();
+    if (world().system<UISystem>().runCalls(*this, onClickCalls)) onClick.emit();
 }
 
 void Button::reflect(Reflector& r) {
@@ -370,14 +363,7 @@ void Toggle::setIsOn(bool value, bool notify) {
     on = value;
     showCheckmark();
     if (!notify) return;
-    Ref<Component> self(this);
-    UISystem& ui = world().system<UISystem>();
-    auto calls = onValueChangedCalls;
-    for (auto& call : calls) {
-        ui.runCall(*this, call);
-        if (!self) return;
-    }
-    onValueChanged.invoke(value);
+    if (world().system<UISystem>().runCalls(*this, onValueChangedCalls)) onValueChanged.emit(value);
 }
 
 void Toggle::showCheckmark() {
@@ -592,6 +578,18 @@ void UISystem::runCall(Component& source, const OperationCall& call) {
     if (engine::runCall(call, &why)) return;
     world.log().error("ui: " + source.object().path() + " (" + source.typeName() + "): call \"" + call.text() +
                       "\" cannot run: " + why);
+}
+
+bool UISystem::runCalls(Component& source, const std::vector<OperationCall>& calls) {
+    // Copied and watched: a call may change the list or destroy the source (its memory stays
+    // until the frame loop's next stage boundary, so asking is safe).
+    auto list = calls;
+    Ref<Component> alive(&source);
+    for (auto& call : list) {
+        runCall(source, call);
+        if (!alive) return false;
+    }
+    return true;
 }
 
 void UISystem::beforeFrame() {

@@ -16,6 +16,7 @@
 #include "engine/Math.h"
 #include "engine/Operations.h"
 #include "engine/Reflect.h"
+#include "engine/Signal.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -98,32 +99,9 @@ public:
     virtual void onEndDrag(const PointerEventData&) {}
 };
 
-// Listeners called in the order they were added. Listeners added or removed while the event runs
-// take effect from the next run.
+// UI events are signals: listeners with an owner end with it (see engine/Signal.h).
 template <class... Args>
-class UIEvent {
-public:
-    using Listener = std::function<void(Args...)>;
-    int addListener(Listener fn) {
-        listeners.emplace_back(nextId, std::move(fn));
-        return nextId++;
-    }
-    void removeListener(int id) {
-        std::erase_if(listeners, [id](const auto& l) { return l.first == id; });
-    }
-    void removeAllListeners() { listeners.clear(); }
-    int listenerCount() const { return static_cast<int>(listeners.size()); }
-    // Works on a copy, so a listener may destroy the event's owner.
-    void invoke(Args... args) const {
-        auto copy = listeners;
-        for (auto& [id, fn] : copy)
-            if (fn) fn(args...);
-    }
-
-private:
-    std::vector<std::pair<int, Listener>> listeners;
-    int nextId = 1;
-};
+using UIEvent = Signal<Args...>;
 
 // Where an element sits inside its parent's rectangle. The anchors are fractions of the parent
 // (equal anchors: a fixed-size element; apart: it stretches), sizeDelta is added to the anchored
@@ -385,6 +363,9 @@ public:
     // Runs an operation wired to `source` (a button, a toggle); a call that cannot run is logged
     // with the source and the reason.
     void runCall(Component& source, const OperationCall& call);
+    // Runs the calls in order; a call that destroys the source ends the list, and then the answer
+    // is false.
+    bool runCalls(Component& source, const std::vector<OperationCall>& calls);
 
     float dragThreshold = 10.0f;  // pixels a press moves before it becomes a drag
 

@@ -40,6 +40,8 @@ World::World(uint64_t seed)
 World::~World() {
     tearingDown = true;
     scheduler.stopAll();
+    buriedComponents.clear();
+    buriedObjects.clear();
     // Objects go before the systems they may still call into while being torn down.
     active.reset();
     persistent.reset();
@@ -197,7 +199,29 @@ void World::forEachSystem(Fn fn) {
     for (size_t i = 0; i < systems.size(); ++i) fn(*systems[i]);
 }
 
+namespace {
+struct StepDepth {
+    explicit StepDepth(int& d) : depth(d) { ++depth; }
+    ~StepDepth() { --depth; }
+    int& depth;
+};
+}  // namespace
+
+void World::freeBuried() {
+    // Only between the stages of the outermost frame: a frame run from inside a hook has that
+    // hook's object below it on the stack.
+    if (stepDepth > 1 || (buriedObjects.empty() && buriedComponents.empty())) return;
+    auto components = std::move(buriedComponents);
+    auto objects = std::move(buriedObjects);
+    buriedComponents.clear();
+    buriedObjects.clear();
+    components.clear();
+    objects.clear();
+}
+
 void World::step(float frameSeconds) {
+    StepDepth stepping(stepDepth);
+    freeBuried();
     if (!(frameSeconds >= 0)) frameSeconds = 0;  // also catches NaN
     Time& t = clock;
     ++t.frames;
@@ -207,7 +231,9 @@ void World::step(float frameSeconds) {
     t.scaledTime += t.scaledDelta;
 
     forEachSystem([](WorldSystem& s) { s.beforeFrame(); });
+    freeBuried();
     runPendingStarts();
+    freeBuried();
 
     t.accumulator += t.scaledDelta;
     while (t.accumulator >= t.fixedStep) {
@@ -220,21 +246,31 @@ void World::step(float frameSeconds) {
         forEachSystem([&](WorldSystem& s) { s.physicsStep(static_cast<float>(toSeconds(stepLength))); });
         scheduler.resumePhysicsStep();
         t.inPhysicsStep = false;
+        freeBuried();
     }
     t.fixedTime = std::max(t.fixedTime, t.scaledTime - t.accumulator);
 
     runPendingStarts();
+    freeBuried();
     runStage(Component::kUpdateHook, [](Component* c) { c->update(); });
+    freeBuried();
     scheduler.resumeFrame();
+    freeBuried();
     scheduler.runDelayedCalls();
+    freeBuried();
     forEachSystem([](WorldSystem& s) { s.afterRoutines(); });
+    freeBuried();
     runStage(Component::kLateUpdateHook, [](Component* c) { c->lateUpdate(); });
+    freeBuried();
 
     processDestroys();
+    freeBuried();
     auto calls = std::move(endOfFrameCalls);
     endOfFrameCalls.clear();
     for (auto& fn : calls) fn();
+    freeBuried();
     forEachSystem([](WorldSystem& s) { s.endOfFrame(); });
+    freeBuried();
     storeImpl->endFrame();
 
     std::erase(live, nullptr);
@@ -257,6 +293,7 @@ void World::processDestroys() {
 
 void World::retire(Object* object) {
     object->destroyRequested = true;
+    object->retiring = true;
     std::vector<Ref<Component>> list;
     for (auto& c : object->components) list.emplace_back(c.get());
     for (auto& r : list) {
@@ -273,15 +310,37 @@ void World::retire(Object* object) {
         if (Object* o = k.get()) retire(o);
 }
 
+// Two phases: the hooks run and the object leaves every list now; the memory goes at the next
+// stage boundary (freeBuried), when none of its hooks or routines can be on the stack.
 void World::destroyNow(Object* object) {
+    if (object->retiring) return;  // an onDestroy hook destroyed its own object again
     Ref<Object> alive(object);
     retire(object);
     if (!alive) return;
     auto owned = detach(object);
-    owned.reset();
+    if (!owned) return;
+    bury(owned.get());
+    buriedObjects.push_back(std::move(owned));
+}
+
+void World::bury(Object* object) {
+    // In the order the destructors would run: the children, then the components, then the object.
+    for (auto& k : object->childObjects) bury(k.get());
+    for (auto& c : object->components) release(c.get());
+    object->expireRefs();
+}
+
+void World::release(Component* c) {
+    if (c->released) return;
+    c->onRelease();
+    c->released = true;
+    unregisterComponent(c);
+    c->expireRefs();
 }
 
 void World::destroyComponentNow(Component* c) {
+    if (c->destroying) return;
+    c->destroying = true;
     Object* o = c->owner;
     c->destroyRequested = true;
     deliverDisable(c);
@@ -294,6 +353,8 @@ void World::destroyComponentNow(Component* c) {
     if (it == o->components.end()) return;
     auto owned = std::move(*it);
     o->components.erase(it);
+    release(owned.get());
+    buriedComponents.push_back(std::move(owned));
 }
 
 std::unique_ptr<Object> World::detach(Object* object) {

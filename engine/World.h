@@ -131,6 +131,9 @@ public:
     // Marks for destruction at the end of this frame; null and repeated calls are harmless.
     void destroy(Object* object);
     void destroy(Component* component);
+    // Destroys at once: onDisable and onDestroy run, the object leaves the hierarchy and every Ref
+    // to it reads null. Its memory goes at the next stage boundary of the frame loop, where none
+    // of its hooks or routines can be on the stack, so the caller may be one of them.
     void destroyImmediate(Object* object);
     void destroyImmediate(Component* component);
     // Moves a root object (or the root of the given object) into the scene that survives loads.
@@ -169,6 +172,14 @@ public:
     std::vector<Object*> allObjects() const;
 
     void step(float frameSeconds);
+    // Inside step(): a hook, routine or system of the frame loop is running.
+    bool stepping() const { return stepDepth > 0; }
+    // Objects and components destroyed but not yet freed (they go at the next stage boundary).
+    size_t awaitingRelease() const { return buriedObjects.size() + buriedComponents.size(); }
+    // Frees them now; does nothing inside a frame, where the next stage boundary does it.
+    void freeDestroyed() {
+        if (stepDepth == 0) freeBuried();
+    }
 
     // Used by Object and Component; not for game code.
     void registerComponent(Component* c);
@@ -188,6 +199,9 @@ private:
     void destroyNow(Object* object);
     void destroyComponentNow(Component* c);
     void retire(Object* object);
+    void bury(Object* object);
+    void release(Component* c);
+    void freeBuried();
     std::unique_ptr<Object> detach(Object* object);
 
     Time clock;
@@ -207,7 +221,11 @@ private:
     std::vector<Ref<Component>> pendingComponentDestroys;
     std::vector<std::function<void()>> endOfFrameCalls;
     std::vector<Ref<Object>> constructed;
+    // Destroyed and forgotten by every list, freed at the next stage boundary.
+    std::vector<std::unique_ptr<Object>> buriedObjects;
+    std::vector<std::unique_ptr<Component>> buriedComponents;
     int constructionDepth = 0;
+    int stepDepth = 0;
     bool tearingDown = false;
 };
 

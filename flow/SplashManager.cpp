@@ -36,14 +36,8 @@ void SplashManager::ShowPolicyPanel() {
         return;
     }
     PolicyPanel = panel;
-    Ref<SplashManager> self(this);
     policy->SetListeners(
-        [self] {
-            if (SplashManager* m = self.get()) m->Accept();
-        },
-        [self] {
-            if (SplashManager* m = self.get()) m->VisitWebsite();
-        });
+        this, [this] { Accept(); }, [this] { VisitWebsite(); });
 }
 
 void SplashManager::Accept() {

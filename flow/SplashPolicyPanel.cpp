@@ -9,7 +9,8 @@ void SplashPolicyPanel::reflect(Reflector& r) {
     r.field("m_PolicyBtn", m_PolicyBtn);
 }
 
-void SplashPolicyPanel::SetListeners(std::function<void()> onAccept, std::function<void()> onVisit) {
-    if (Button* accept = m_AcceptBtn.get(); accept && onAccept) accept->onClick.addListener(std::move(onAccept));
-    if (Button* visit = m_PolicyBtn.get(); visit && onVisit) visit->onClick.addListener(std::move(onVisit));
+void SplashPolicyPanel::SetListeners(const Trackable* owner, std::function<void()> onAccept,
+                                     std::function<void()> onVisit) {
+    if (Button* accept = m_AcceptBtn.get(); accept && onAccept) accept->onClick.connect(owner, std::move(onAccept));
+    if (Button* visit = m_PolicyBtn.get(); visit && onVisit) visit->onClick.connect(owner, std::move(onVisit));
 }

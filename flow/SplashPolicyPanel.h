@@ -17,5 +17,6 @@ public:
     engine::Ref<engine::Button> m_PolicyBtn;
 
     void reflect(engine::Reflector& r) override;
-    void SetListeners(std::function<void()> onAccept, std::function<void()> onVisit);
+    // The buttons call these while `owner` exists.
+    void SetListeners(const engine::Trackable* owner, std::function<void()> onAccept, std::function<void()> onVisit);
 };

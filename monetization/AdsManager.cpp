@@ -109,11 +109,9 @@ void AdsManager::awake() {
     listenTo(networks().primary());
     listenTo(networks().secondary());
     // Coming back from the background: resumed first, then focus regained.
-    focusListener = world().system<Platform>().onApplicationPause(
-        [this](bool paused) {
-            if (!paused) onAppForeground();
-        },
-        this);
+    world().system<Platform>().applicationPause.connect(this, [this](bool paused) {
+        if (!paused) onAppForeground();
+    });
 }
 
 void AdsManager::start() {
@@ -125,7 +123,6 @@ void AdsManager::start() {
 void AdsManager::onDestroy() {
     if (Instance.get() != this) return;
     Instance.reset();
-    if (auto* platform = world().findSystem<Platform>()) platform->removeListener(focusListener);
 }
 
 AdNetworks& AdsManager::networks() { return world().system<AdNetworks>(); }
@@ -137,21 +134,13 @@ void AdsManager::event(const std::string& kind, Json fields) {
 }
 
 void AdsManager::listenTo(AdNetwork& network) {
-    Ref<AdsManager> self(this);
     AdNetwork* source = &network;
-    network.setListener({[self](AdFormat f) {
-                             if (self) self->onAdClosed(f);
-                         },
-                         [self] {
-                             if (self) self->onRewardEarned();
-                         },
-                         [self, source](AdFormat f) {
-                             AdsManager* ads = self.get();
-                             if (!ads) return;
-                             if (f == AdFormat::Banner) ads->onBannerLoaded(*source);
-                             if (f == AdFormat::AppOpen && ads->AppOpenAutoShow && !ads->appOpenShowing)
-                                 ads->showAppOpen();
-                         }});
+    network.onClosed.connect(this, [this](AdFormat f) { onAdClosed(f); });
+    network.onRewardEarned.connect(this, [this] { onRewardEarned(); });
+    network.onLoaded.connect(this, [this, source](AdFormat f) {
+        if (f == AdFormat::Banner) onBannerLoaded(*source);
+        if (f == AdFormat::AppOpen && AppOpenAutoShow && !appOpenShowing) showAppOpen();
+    });
 }
 
 void AdsManager::pushTimers() {
@@ -363,10 +352,7 @@ void AdsManager::Initialize_AdNetworks() {
     if (initialized) return;
     initialized = true;
     RemoteSettings();
-    Ref<AdsManager> self(this);
-    world().system<Services>().remoteConfig().fetch([self](bool ok) {
-        if (self) self->onRemoteFetched(ok);
-    });
+    world().system<Services>().remoteConfig().fetch(whileAlive(this, [this](bool ok) { onRemoteFetched(ok); }));
     ConsentManager::Run();
 
     int memoryMB = world().system<Platform>().device().systemMemoryMB();

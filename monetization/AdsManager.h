@@ -97,5 +97,4 @@ private:
     bool initialized = false;
     bool appOpenShowing = false;
     std::string bannerShownBy;
-    int focusListener = 0;
 };

@@ -15,5 +15,5 @@ void CheckInternetOverTime::update() {
     bool reachable = AdConstants::InternetAvailable();
     if (reachable == status) return;
     status = reachable;
-    if (OnStatusChanged) OnStatusChanged(reachable);
+    OnStatusChanged.emit(reachable);
 }

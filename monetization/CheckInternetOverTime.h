@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/Reflect.h"
+#include "engine/Signal.h"
 
 class CheckInternetOverTime : public engine::Component {
 public:
@@ -12,7 +13,7 @@ public:
     // Starts false, so a device that is offline from the start hears nothing until the network
     // comes and goes again.
     bool status = false;
-    std::function<void(bool)> OnStatusChanged;
+    engine::Signal<bool> OnStatusChanged;
 
     void reflect(engine::Reflector& r) override;
     void update() override;

@@ -37,25 +37,15 @@ static const StaticReset resetNotice(&InternetPanelManager::ResetStatics);
 
 void InternetPanelManager::reflect(Reflector& r) { r.field("Visibility", Visibility); }
 
-void InternetPanelManager::onDestroy() {
-    if (auto* scenes = world().findSystem<SceneManager>(); scenes && sceneListener)
-        scenes->removeSceneLoaded(sceneListener);
-    sceneListener = 0;
-}
-
 void InternetPanelManager::Initialize() {
     if (Visibility == PopupStatus::NeverShow || AdConstants::AdsRemoved()) return;
     if (Visibility == PopupStatus::OnUpdateLoop) {
         if (object().getComponent<CheckInternetOverTime>()) return;
-        Ref<InternetPanelManager> self(this);
-        object().addComponent<CheckInternetOverTime>()->OnStatusChanged = [self](bool reachable) {
-            if (self) self->OnStatus(reachable);
-        };
-    } else if (!sceneListener) {
-        Ref<InternetPanelManager> self(this);
-        sceneListener = world().system<SceneManager>().addSceneLoaded([self](Scene&) {
-            if (self) self->OnStatus(AdConstants::InternetAvailable());
-        });
+        object().addComponent<CheckInternetOverTime>()->OnStatusChanged.connect(
+            this, [this](bool reachable) { OnStatus(reachable); });
+    } else if (!sceneListener.connected()) {
+        sceneListener = world().system<SceneManager>().sceneLoaded.connect(
+            this, [this](Scene&) { OnStatus(AdConstants::InternetAvailable()); });
     }
 }
 

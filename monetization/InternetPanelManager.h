@@ -6,6 +6,7 @@
 
 #include "engine/Component.h"
 #include "engine/Reflect.h"
+#include "engine/Signal.h"
 
 class NoInternetPanel;
 
@@ -16,7 +17,6 @@ public:
     PopupStatus Visibility = PopupStatus::NeverShow;
 
     void reflect(engine::Reflector& r) override;
-    void onDestroy() override;
 
     void Initialize();
     // The reachability as last seen: a reachable network removes the notice, a lost one shows it.
@@ -27,7 +27,7 @@ public:
     static void ResetStatics();
 
 private:
-    int sceneListener = 0;
+    engine::Connection sceneListener;  // ends with this component
 };
 
 template <>

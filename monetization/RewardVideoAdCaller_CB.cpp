@@ -43,18 +43,6 @@ void RewardVideoAdCaller_CB::reflect(Reflector& r) {
 void RewardVideoAdCaller_CB::CallRewardedVideo() {
     AdsManager* ads = AdsManager::Instance.get();
     if (!ads) return;
-    Ref<RewardVideoAdCaller_CB> self(this);
-    ads->ShowRewarded(
-        [self] {
-            RewardVideoAdCaller_CB* caller = self.get();
-            if (!caller) return;
-            // Copied: a wired operation may reload the scene and take this component with it.
-            auto calls = caller->OnWatchVideoSuccess;
-            World& world = caller->world();
-            for (auto& call : calls) {
-                if (!self) break;
-                world.system<UISystem>().runCall(*self, call);
-            }
-        },
-        _RewardEvent.GetPlacement().value_or(""));
+    ads->ShowRewarded(whileAlive(this, [this] { world().system<UISystem>().runCalls(*this, OnWatchVideoSuccess); }),
+                      _RewardEvent.GetPlacement().value_or(""));
 }

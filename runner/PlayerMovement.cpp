@@ -196,23 +196,14 @@ void PlayerMovement::Stumble(const std::string& trigger, float recovery) {
     transform().translate({0, kStumbleLift, 0});
 
     // The controller outlives a level's props, so the timers run on it; without one she keeps her own.
-    Ref<PlayerMovement> self(this);
     auto later = [&](std::function<void()> fn, float seconds) {
         if (gm)
-            gm->Delay(std::move(fn), seconds);
+            gm->Delay(whileAlive(this, std::move(fn)), seconds);
         else
             invoke(std::move(fn), seconds);
     };
-    later(
-        [self] {
-            if (self) self->ShowDizzyStars();
-        },
-        kStarsDelay);
-    later(
-        [self] {
-            if (self) self->Recover();
-        },
-        recovery);
+    later([this] { ShowDizzyStars(); }, kStarsDelay);
+    later([this] { Recover(); }, recovery);
 }
 
 void PlayerMovement::ShowDizzyStars() {
@@ -241,12 +232,8 @@ void PlayerMovement::ExtraPath(Object* obj, ::ExtraPath* path) {
     RewardObj = obj;
     AdsManager* ads = AdsManager::Instance.get();
     if (!ads) return;
-    Ref<PlayerMovement> self(this);
-    ads->ShowRewarded(
-        [self] {
-            if (self) self->onVideoReward();
-        },
-        std::string(kRewardPurposeGameplay) + kExtraPathSuffix);
+    ads->ShowRewarded(whileAlive(this, [this] { onVideoReward(); }),
+                      std::string(kRewardPurposeGameplay) + kExtraPathSuffix);
 }
 
 void PlayerMovement::onVideoReward() {

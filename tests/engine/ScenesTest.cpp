@@ -23,7 +23,8 @@ public:
     void start() override { journal.push_back("start " + label); }
     void update() override {
         journal.push_back("update " + label);
-        if (!loadOnUpdate.empty()) world().system<SceneManager>().loadScene(loadOnUpdate);
+        if (!loadOnUpdate.empty() && loadNow) world().system<SceneManager>().loadSceneNow(loadOnUpdate);
+        if (!loadOnUpdate.empty() && !loadNow) world().system<SceneManager>().loadScene(loadOnUpdate);
         loadOnUpdate.clear();
     }
     void lateUpdate() override { journal.push_back("late " + label); }
@@ -32,6 +33,7 @@ public:
     std::string label;
     Ref<Object> link;
     std::string loadOnUpdate;
+    bool loadNow = false;
 };
 
 class ScenesTest : public ::testing::Test {
@@ -78,6 +80,22 @@ TEST_F(ScenesTest, SwitchHappensAtTheEndOfTheFrameAndSparesThePersistentScene) {
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->getComponent<Recorder>()->link.get(), keeper) << "absolute reference into the persistent scene";
     EXPECT_EQ(world.find("Keeper"), keeper);
+}
+
+TEST_F(ScenesTest, ASwitchAskedAtOnceInsideAFrameWaitsForItsEnd) {
+    ASSERT_TRUE(scenes.loadSceneNow("Start")) << "before the first frame it switches at once";
+    EXPECT_EQ(scenes.activeSceneName(), "Start");
+    Recorder* gate = world.find("Gate")->getComponent<Recorder>();
+    gate->loadOnUpdate = "Level";
+    gate->loadNow = true;
+    journal.clear();
+    world.step(0.02f);
+    // The hook that asked goes on with its own scene; the switch comes after the frame's stages.
+    EXPECT_EQ(journal, (Journal{"start gate", "start post", "update gate", "update post", "late gate", "late post",
+                                "destroy gate", "destroy post", "awake track", "enable track"}));
+    EXPECT_EQ(scenes.activeSceneName(), "Level");
+    EXPECT_TRUE(
+        world.log().contains("loadSceneNow(\"Level\") inside a frame: the switch waits for the end of the frame"));
 }
 
 TEST_F(ScenesTest, ScenesThatCannotBeBuiltAreRefused) {
