@@ -344,4 +344,8 @@ int Resources::unloadUnusedAssets() {
     return released;
 }
 
+WaitAwaiter operator co_await(const std::shared_ptr<ResourceRequest>& request) {
+    return waitUntil([request] { return !request || request->isDone(); });
+}
+
 }  // namespace engine

@@ -53,6 +53,9 @@ private:
     ContentErrors problems;
 };
 
+// co_await request: resumes in the first frame after the request completed (loaded or not).
+WaitAwaiter operator co_await(const std::shared_ptr<ResourceRequest>& request);
+
 class Resources : public WorldSystem {
 public:
     explicit Resources(World& world) : owner(world) {}

@@ -34,6 +34,13 @@ RoutineState RoutineHandle::state() const {
     return e ? e->state : RoutineState::Done;
 }
 
+WaitAwaiter RoutineHandle::operator co_await() const {
+    return waitUntil([watched = entry] {
+        auto e = watched.lock();
+        return !e || e->finished();
+    });
+}
+
 void RoutineHandle::stop() {
     auto e = entry.lock();
     if (!e || e->finished()) return;
@@ -233,7 +240,7 @@ void resumeDue(std::vector<std::shared_ptr<RoutineEntry>>& entries, int& depth, 
     for (size_t i = 0; i < n && i < entries.size(); ++i) {
         auto e = entries[i];
         if (e->state != RoutineState::Suspended) continue;
-        if (e->owned && (!e->owner || e->owner->beingDestroyed())) {
+        if ((e->owned && (!e->owner || e->owner->beingDestroyed())) || e->wait.watchedGone()) {
             stopFn(e);
             continue;
         }

@@ -29,6 +29,7 @@ class RoutineScheduler;
 enum class RoutineState { Suspended, Running, Done, Cancelled };
 
 struct RoutineEntry;
+struct WaitAwaiter;
 
 struct RoutineWait {
     enum class Kind { None, Scaled, Unscaled, NextFrame, Until, PhysicsStep, Child };
@@ -36,6 +37,10 @@ struct RoutineWait {
     Nanos wakeAt = 0;
     std::function<bool()> until;
     std::shared_ptr<RoutineEntry> child;
+    // Set for a wait bound to a Ref: once its target is gone the routine ends, unresumed.
+    bool watching = false;
+    std::shared_ptr<Lifetime> watched;
+    bool watchedGone() const { return watching && (!watched || !watched->alive); }
 };
 
 struct RoutineEntry {
@@ -109,6 +114,9 @@ public:
     RoutineState state() const;
     void stop();
 
+    // Awaiting a handle resumes in the first frame after the routine ended (or was stopped).
+    WaitAwaiter operator co_await() const;
+
 private:
     std::weak_ptr<RoutineEntry> entry;
     friend class RoutineScheduler;
@@ -154,8 +162,27 @@ WaitAwaiter waitUnscaled(float seconds);
 WaitAwaiter nextFrame();
 // Checked in every routine stage, first in the frame after the wait began.
 WaitAwaiter waitUntil(std::function<bool()> condition);
+// Resumes once `condition(*target)` holds; once the target is gone the routine ends there, and the
+// condition is never called on a dead target. Write the condition without captures that own
+// anything (see docs/engine.md, "Routines and lifetimes"):
+//   co_await waitUntil(door, [](Door& d) { return d.isOpen(); });
+template <class T, class Condition>
+WaitAwaiter waitUntil(const Ref<T>& target, Condition condition);
 // Resumes right after the next physics step has run and its contacts were reported.
 WaitAwaiter waitPhysicsStep();
+
+template <class T, class Condition>
+WaitAwaiter waitUntil(const Ref<T>& target, Condition condition) {
+    WaitAwaiter w;
+    w.wait.kind = RoutineWait::Kind::Until;
+    w.wait.watching = true;
+    if (T* t = target.get()) w.wait.watched = t->lifetime();
+    w.wait.until = [target, condition = std::move(condition)] {
+        T* t = target.get();
+        return t && condition(*t);
+    };
+    return w;
+}
 
 class Time;
 class Log;

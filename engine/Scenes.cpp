@@ -153,4 +153,8 @@ void SceneManager::activate(int index, const Json& tree) {
     sceneLoaded.emit(world.activeScene());
 }
 
+WaitAwaiter operator co_await(const std::shared_ptr<SceneLoadOperation>& load) {
+    return waitUntil([load] { return !load || load->isDone(); });
+}
+
 }  // namespace engine

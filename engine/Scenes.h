@@ -41,6 +41,10 @@ private:
     std::string problem;
 };
 
+// co_await load: resumes in the first frame after the load is done or refused. A load held back
+// by allowSceneActivation is not done: the routine that holds it back must not await it.
+WaitAwaiter operator co_await(const std::shared_ptr<SceneLoadOperation>& load);
+
 class SceneManager : public WorldSystem {
 public:
     explicit SceneManager(World& world);

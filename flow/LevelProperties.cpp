@@ -38,7 +38,7 @@ void LevelProperties::Reset() {
 Routine LevelProperties::LoadContent() {
     if (Path.empty()) co_return;
     auto request = world().system<Resources>().loadAsync(Path);
-    co_await waitUntil([r = request.get()] { return r->isDone(); });  // GCC 12 double-frees captured shared_ptrs
+    co_await request;
     auto* prefab = request->resultAs<Prefab>();
     if (!prefab) {
         world().log().error("level content \"" + Path + "\" of \"" + object().name + "\" is not a prefab");

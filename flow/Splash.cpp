@@ -44,9 +44,8 @@ Routine Splash::LoadingRoutine() {
     if (AdConstants::ShowAppOpenAfterwards())
         if (AdsManager* ads = AdsManager::Instance.get()) ads->SetAppOpenAutoShow(true);
 
-    auto& scenes = world().system<SceneManager>();
-    auto startLoad = [this, &scenes] {
-        sceneLoad = scenes.loadSceneAsync(kGamePlayBuildIndex);
+    auto startLoad = [this] {
+        sceneLoad = world().system<SceneManager>().loadSceneAsync(kGamePlayBuildIndex);
         if (sceneLoad) sceneLoad->allowSceneActivation = false;
     };
     bool warmedUp = false;

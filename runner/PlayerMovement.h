@@ -83,7 +83,9 @@ public:
     // the result; FinishMove2 takes over after the redress screen.
     void FinishMove() override;
     void FinishMove2() override;
-    engine::Routine KissingMove(engine::Transform* KissPos);
+    engine::Routine KissingMove(engine::Ref<engine::Transform> target);
+    // The bride's and the groom's reaction to the verdict at the altar, sounds and particles.
+    void React(GameManager& gm, bool kissed);
     void KissAnyWay() override;
     void MonsterChasing(engine::Transform* FightPoint, engine::Transform* Monster) override;
     void wearCrown(int crown) override;

@@ -58,7 +58,7 @@ void PlayerMovement::FinishMove() {
         show(gm->dressUp_Panel, true);
         return;
     }
-    startRoutine(KissingMove(gm->KissPos1.get()));
+    startRoutine(KissingMove(gm->KissPos1));
 }
 
 // After the redress screen: the claim has raised her confidence, the decline has not; the pass mark
@@ -69,11 +69,10 @@ void PlayerMovement::FinishMove2() {
     GameManager* gm = GameManager::instane.get();
     if (gm) show(gm->Bar, false);
     if (auto* particles = ParticleManager::Instance.get()) particles->spawnParticles(ParticleType::FinishConfiti);
-    if (gm) startRoutine(KissingMove(gm->KissPos1.get()));
+    if (gm) startRoutine(KissingMove(gm->KissPos1));
 }
 
-Routine PlayerMovement::KissingMove(Transform* KissPos) {
-    Ref<Transform> target(KissPos);
+Routine PlayerMovement::KissingMove(Ref<Transform> target) {
     if (!target)
         world().log().error("the wedding has no kiss position (KissPos1): the bride is judged where she stands");
 
@@ -109,19 +108,41 @@ Routine PlayerMovement::KissingMove(Transform* KissPos) {
         co_await nextFrame();
     } while (t < 1);
 
+    // Confidence stands still once the run has stopped, so one verdict serves the whole sequence.
+    bool kissed = Confidence > ResultValue;
+    // Nothing but Refs is held across the waits: the level may go meanwhile.
+    if (GameManager* gm = GameManager::instane.get())
+        React(*gm, kissed);
+    else
+        co_return;
+
+    co_await wait(kReactionDelay);
+
+    if (WeddingEnding* guests = WeddingEnding::_instance.get())
+        if (guests->isActiveAndEnabled()) guests->startRoutine(guests->GuysAnim(kissed ? "Victory" : "Throw"));
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->GuysReact(kissed ? 1 : 0);
+
+    co_await wait(kResultDelay);
+
     GameManager* gm = GameManager::instane.get();
     if (!gm) co_return;
-    Ref<Object> orbit = gm->RotatingCam;
-    gm->Delay(
+    if (kissed) {
+        gm->Complete();
+    } else {
+        bool fat = gm->LevelType == LevelProperties::EndingBasedOn::Fat;
+        gm->FailGame(fat ? "LOSE FAT NEXT TIME" : "DRESS BETTER NEXT TIME", false, false);
+    }
+}
+
+void PlayerMovement::React(GameManager& gm, bool kissed) {
+    Ref<Object> orbit = gm.RotatingCam;
+    gm.Delay(
         [orbit] {
             if (orbit)
                 if (auto* turn = orbit->getComponent<AutoRotateBoost>()) turn->setEnabled(true);
         },
         kOrbitDelay);
-
-    // Confidence stands still once the run has stopped, so one verdict serves the whole sequence.
-    bool kissed = Confidence > ResultValue;
-    Animator* groom = groomAnimator(*gm);
+    Animator* groom = groomAnimator(gm);
     SoundManager* sound = SoundManager::Instance.get();
     ParticleManager* particles = ParticleManager::Instance.get();
     if (kissed) {
@@ -137,26 +158,8 @@ Routine PlayerMovement::KissingMove(Transform* KissPos) {
         Vec3 e = transform().localEulerAngles();
         transform().setLocalEulerAngles({e.x, e.y, kRejectedLean});
         if (groom) groom->setTrigger("Reject");
-        if (particles)
-            gm->AngryParticles = particles->spawnParticles(ParticleType::AngryEmoji, {}, {}, &gm->transform());
+        if (particles) gm.AngryParticles = particles->spawnParticles(ParticleType::AngryEmoji, {}, {}, &gm.transform());
         if (sound) sound->PlayOnShot(SoundType::Fail);
-    }
-
-    co_await wait(kReactionDelay);
-
-    if (WeddingEnding* guests = WeddingEnding::_instance.get())
-        if (guests->isActiveAndEnabled()) guests->startRoutine(guests->GuysAnim(kissed ? "Victory" : "Throw"));
-    if (sound) sound->GuysReact(kissed ? 1 : 0);
-
-    co_await wait(kResultDelay);
-
-    gm = GameManager::instane.get();
-    if (!gm) co_return;
-    if (kissed) {
-        gm->Complete();
-    } else {
-        bool fat = gm->LevelType == LevelProperties::EndingBasedOn::Fat;
-        gm->FailGame(fat ? "LOSE FAT NEXT TIME" : "DRESS BETTER NEXT TIME", false, false);
     }
 }
 

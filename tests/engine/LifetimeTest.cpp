@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Resources.h"
+#include "engine/Scenes.h"
 #include "engine/Signal.h"
 #include "engine/Tween.h"
 #include "engine/UI.h"
@@ -188,6 +190,64 @@ TEST_F(LifetimeTest, ATweenEndsWithTheComponentThatOwnsIt) {
     EXPECT_EQ(updates, before);
     EXPECT_EQ(completed, 0) << "ended silently, though its target is still there";
     EXPECT_NE(world.find("Door"), nullptr);
+}
+
+class Door : public Component {
+public:
+    bool open = false;
+};
+
+// Awaits the typed awaitables and a door's opening, each from a frame that holds no raw pointer.
+class Waiter : public Component {
+public:
+    Lines& out;
+    explicit Waiter(Lines& journal) : out(journal) {}
+
+    Routine forDoor(Ref<Door> door) {
+        co_await waitUntil(door, [](Door& d) { return d.open; });
+        out.push_back("door open@" + std::to_string(world().time().frameCount()));
+    }
+    Routine forRoutine(RoutineHandle other) {
+        co_await other;
+        out.push_back("other ended@" + std::to_string(world().time().frameCount()));
+    }
+    Routine frames(int n) {
+        for (int i = 0; i < n; ++i) co_await nextFrame();
+    }
+    Routine forLoads() {
+        auto request = world().system<Resources>().loadAsync("Nowhere/Missing");
+        co_await request;
+        out.push_back(std::string("request done, ") + (request->result() ? "loaded" : "not loaded"));
+        co_await world().system<SceneManager>().loadSceneAsync("Nowhere");
+        out.push_back("scene load refused@" + std::to_string(world().time().frameCount()));
+    }
+};
+
+TEST_F(LifetimeTest, ARoutineWaitingOnAnObjectEndsWhenTheObjectDies) {
+    Waiter* w = world.createObject("Waiter")->addComponent<Waiter>(journal);
+    Door* door = world.createObject("Door")->addComponent<Door>();
+    Door* other = world.createObject("Other")->addComponent<Door>();
+    RoutineHandle dying = w->startRoutine(w->forDoor(door));
+    RoutineHandle opening = w->startRoutine(w->forDoor(other));
+    world.step(0.02f);
+    world.destroyImmediate(&door->object());
+    world.step(0.02f);
+    EXPECT_FALSE(dying.running()) << "ended without asking a dead door";
+    EXPECT_TRUE(opening.running());
+    other->open = true;
+    world.step(0.02f);
+    EXPECT_EQ(journal, (Lines{"door open@3"}));
+    EXPECT_FALSE(opening.running());
+}
+
+TEST_F(LifetimeTest, RoutinesAwaitHandlesRequestsAndSceneLoads) {
+    Waiter* w = world.createObject("Waiter")->addComponent<Waiter>(journal);
+    RoutineHandle counting = w->startRoutine(w->frames(2));
+    w->startRoutine(w->forRoutine(counting));
+    RoutineHandle loads = w->startRoutine(w->forLoads());
+    for (int i = 0; i < 5; ++i) world.step(0.02f);
+    EXPECT_FALSE(loads.running());
+    EXPECT_EQ(journal, (Lines{"other ended@2", "request done, not loaded", "scene load refused@3"}));
 }
 
 TEST(Signals, ListenersJoinFromTheNextRunAndLeaveAtOnce) {
