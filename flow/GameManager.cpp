@@ -216,9 +216,8 @@ void GameManager::reflect(Reflector& r) {
 void GameManager::awake() {
     if (!instane) {
         instane = this;
-        smellListener = ParticleManager::SmellSpawned.addListener([self = Ref<GameManager>(this)](Object* cloud) {
-            if (self) self->stinksObj.emplace_back(cloud);
-        });
+        smellListener =
+            ParticleManager::SmellSpawned.connect(this, [this](Object* cloud) { stinksObj.emplace_back(cloud); }).id();
     }
     if (LevelListOverride) LevelListOverride(*this);
     ApplyTheme();

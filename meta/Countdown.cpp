@@ -107,10 +107,5 @@ void Countdown::ResetTimer() {
 }
 
 void Countdown::runFinishCalls() {
-    auto calls = OnTimerFinish;  // a call may take this component with it
-    Ref<Countdown> self(this);
-    for (auto& call : calls) {
-        if (!self) break;
-        world().system<UISystem>().runCall(*this, call);
-    }
+    world().system<UISystem>().runCalls(*this, OnTimerFinish);  // a call may take this component with it
 }

@@ -48,12 +48,8 @@ void HurdlePlayer::StartMove() {
         Anim->play("Walking", kWalkLayer);
     }
     CanMove = true;
-    Ref<Object> self(&object());
-    invoke(
-        [self] {
-            if (self) self->world().destroy(self.get());
-        },
-        kLifetimeAfterStart);
+    // Owned by this component: cancelled if it goes first.
+    invoke([this] { world().destroy(&object()); }, kLifetimeAfterStart);
 }
 
 void HurdlePlayer::onTriggerEnter(Collider& other) {
