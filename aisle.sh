@@ -4,6 +4,7 @@
 #   ./aisle.sh test                       install what is missing, build with sanitizers, run every test
 #   ./aisle.sh build                      release build only (build/release)
 #   ./aisle.sh deps                       install the Debian packages the project needs
+#   ./aisle.sh fuzz [SECONDS]             build the libFuzzer targets with clang and run each (default 60 s)
 # AISLE_JOBS sets how many compile and test jobs run at once (default: every core).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -14,9 +15,13 @@ packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenc
           nlohmann-json3-dev libsqlite3-dev clang-format
           libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgl-dev libgl1-mesa-dri zlib1g-dev xvfb xauth)
 
+# Only the fuzz command needs these: clang and its libFuzzer and sanitizer runtimes.
+fuzz_packages=(clang libclang-rt-14-dev)
+
 deps() {
     local missing=()
-    for p in "${packages[@]}"; do
+    local wanted=("${packages[@]}" "$@")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -101,9 +106,34 @@ case "$cmd" in
         export ASAN_OPTIONS="abort_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         ctest --test-dir build/asan -j "$jobs" --output-on-failure "$@"
+        # The game's own content must load, build and resolve cleanly.
+        build/asan/aisle check --content content
+        ;;
+    fuzz)
+        deps "${fuzz_packages[@]}"
+        seconds="${1:-60}"
+        [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "aisle.sh: fuzz takes a number of seconds, not \"$seconds\"" >&2; exit 2; }
+        configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAISLE_FUZZ=ON -DAISLE_BENCH=OFF \
+            -DCMAKE_CXX_COMPILER=clang++
+        export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+        # Each target runs on its own corpus (grown from the kept regression inputs) for SECONDS; a
+        # crash leaves its input in build/fuzz/crashes: minimise it, then keep it in
+        # fuzz/regressions/NAME so that every test run replays it.
+        mkdir -p build/fuzz/crashes
+        status=0
+        for target in build/fuzz/fuzz/*_fuzz; do
+            name="$(basename "$target")"
+            mkdir -p "build/fuzz/corpus/$name"
+            echo "aisle.sh: fuzzing $name for $seconds s" >&2
+            "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+                -artifact_prefix="build/fuzz/crashes/$name-" "build/fuzz/corpus/$name" "fuzz/regressions/$name" \
+                || status=1
+        done
+        exit $status
         ;;
     *)
-        sed -n '2,6p' "$0"
+        sed -n '2,7p' "$0"
         [ "$cmd" = help ] || exit 2
         ;;
 esac

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Check.h"
 #include "app/Play.h"
 #include "app/Scenario.h"
 #include "app/WindowPlay.h"
@@ -19,6 +20,8 @@ const char* kHelp =
     "                     play for a while, write what the window shows and exit\n"
     "  scenario FILE [--out TRANSCRIPT.jsonl] [--content DIR]\n"
     "                     play a scripted session and write its transcript\n"
+    "  check [--content DIR] [--play]\n"
+    "                     check the content; with --play the bots play every level\n"
     "  --help             show this help; `aisle COMMAND --help` explains a command\n";
 
 }  // namespace
@@ -43,6 +46,7 @@ int main(int argc, char** argv) {
         return app::runPlayCommand(rest, std::cout, std::cerr);
     }
     if (command == "scenario") return app::runScenarioCommand(rest, std::cout, std::cerr);
+    if (command == "check") return app::runCheckCommand(rest, std::cout, std::cerr);
     std::cerr << "aisle: unknown command \"" << command << "\"\n" << kHelp;
     return 2;
 }

@@ -9,7 +9,8 @@ void LevelId_Text::reflect(engine::Reflector& r) {
 }
 
 std::string LevelId_Text::Format(const std::string& preString, int visibleLevelId, int offset) {
-    int n = visibleLevelId + offset + 1;
+    // Worked out wide: a stored count at its limit shows as the next number, never wraps.
+    long long n = static_cast<long long>(visibleLevelId) + offset + 1;
     return preString + (n <= 9 ? "0" : "") + std::to_string(n);
 }
 
@@ -24,7 +25,8 @@ void LevelId_Text2::reflect(engine::Reflector& r) {
 }
 
 std::string LevelId_Text2::Format(int visibleLevelId, int offset) {
-    int n = visibleLevelId + offset + 1;
+    // Worked out wide: a stored count at its limit shows as the next number, never wraps.
+    long long n = static_cast<long long>(visibleLevelId) + offset + 1;
     return (n > 9 ? "Level " : "Level 0") + std::to_string(n) + " Completed";
 }
 
