@@ -18,6 +18,7 @@
 #include "engine/Ads.h"
 #include "engine/Audio.h"
 #include "engine/DataDirLock.h"
+#include "engine/Device.h"
 #include "engine/Input.h"
 #include "engine/Render.h"
 #include "engine/SqliteStore.h"
@@ -474,6 +475,8 @@ int setUpPlay(PlaySession& s, std::ostream& err) {
             // A player closes the ad placeholders; a screenshot run or a bot has nobody to, so they close
             // themselves.
             world.system<AdNetworks>().setAutoClose(!s.bot);
+            // The gift and the welcome back ripen in real time, also while the game is closed.
+            world.system<Platform>().setWallClock(std::make_unique<SystemWallClock>());
         }
     };
     s.game = Game::create(s.options, error);

@@ -3,6 +3,7 @@
 #include "endings/Ending2Ref.h"
 #include "endings/EndingBarHandler.h"
 #include "endings/Stairs.h"
+#include "endings/ThemeLevelBar.h"
 #include "endings/ThrowFlower.h"
 #include "endings/WeddingEnding.h"
 #include "engine/World.h"
@@ -13,4 +14,10 @@ void registerEndingsTypes(engine::TypeRegistry& types) {
     types.add<EndingBarHandler>("EndingBarHandler");
     types.add<WeddingEnding>("WeddingEnding");
     types.add<ThrowFlower>("ThrowFlower");
+    types.add<FitIndianLvlBar>("FitIndianLvlBar");
+    types.add<FitIndianLvlBar1>("FitIndianLvlBar1");
+    types.add<FitChineseLvlBar>("FitChineseLvlBar");
+    types.add<FitChineseLvlBar1>("FitChineseLvlBar1");
+    types.add<FitFaitLvlBar>("FitFaitLvlBar");
+    types.add<FitFaitLvlBar1>("FitFaitLvlBar1");
 }

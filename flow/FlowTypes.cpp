@@ -8,6 +8,7 @@
 #include "flow/Splash.h"
 #include "flow/SplashManager.h"
 #include "flow/SplashPolicyPanel.h"
+#include "flow/ThemesPanel.h"
 
 void registerFlowTypes(engine::TypeRegistry& types) {
     types.add<GameManager>("GameManager");
@@ -18,4 +19,5 @@ void registerFlowTypes(engine::TypeRegistry& types) {
     types.add<SplashManager>("SplashManager");
     types.add<SplashPolicyPanel>("SplashPolicyPanel");
     types.add<LevelReferences>("LevelReferences");
+    types.add<ThemesPanel>("ThemesPanel");
 }

@@ -1,6 +1,7 @@
 #include "meta/MetaTypes.h"
 
 #include "engine/World.h"
+#include "meta/AB_Switch.h"
 #include "meta/ChestBoxController.h"
 #include "meta/CoinsGenerator.h"
 #include "meta/CompletePanel.h"
@@ -10,6 +11,7 @@
 #include "meta/MoveCoins.h"
 #include "meta/MultiRewardOnVideo.h"
 #include "meta/ReviveScreen.h"
+#include "meta/ThemesPanel2.h"
 #include "meta/TimerControl1.h"
 #include "meta/WelcomeBack.h"
 
@@ -25,4 +27,6 @@ void registerMetaTypes(engine::TypeRegistry& types) {
     types.add<WelcomeBack>("WelcomeBack");
     types.add<ChestBoxController>("ChestBoxController");
     types.add<GifSound>("GifSound");
+    types.add<ThemesPanel2>("ThemesPanel2");
+    types.add<AB_Switch>("AB_Switch");
 }
