@@ -10,6 +10,7 @@
 #include "flow/GameManager.h"
 #include "runner/BreakableGlass.h"
 #include "runner/HurdlePlayer.h"
+#include "runner/MonsterFightObj.h"
 #include "runner/Pickable.h"
 #include "runner/PlayerMovement.h"
 
@@ -56,7 +57,8 @@ bool stillOnTrack(const Component& c) {
 
 // What the next shape-testing obstacle asks of her fatness.
 struct ShapeTest {
-    enum Kind { None, Heavy, Slim, Light } kind = None;  // wall, wall to jump, glass floor
+    // wall, wall to jump, glass floor, a monster to fight
+    enum Kind { None, Heavy, Slim, Light, Fighter } kind = None;
     float z = 0;
     bool passes(float fat) const {
         switch (kind) {
@@ -66,6 +68,9 @@ struct ShapeTest {
                 return fat < 0.45f;
             case Light:
                 return fat < 0.65f;
+            case Fighter:
+                // A fight is won above 0.3; a gate's worth of margin keeps a drift from costing it.
+                return fat > 0.4f;
             case None:
                 break;
         }
@@ -82,9 +87,17 @@ ShapeTest nextShapeTest(const World& world, float runnerZ) {
     for (auto* glass : world.findObjectsOfType<BreakableGlass>())
         if (glass->canWork && stillOnTrack(*glass))
             consider(glass->IsWall ? ShapeTest::Heavy : ShapeTest::Light, glass->transform().position().z);
-    for (auto* item : world.findObjectsOfType<Pickable>())
+    GameManager* gm = GameManager::instane.get();
+    bool monsterAtTheEnd = gm && gm->Ending == GameEnding::Monster;
+    for (auto* item : world.findObjectsOfType<Pickable>()) {
         if (item->PickType == PickableType::WallToJump && stillOnTrack(*item))
             consider(ShapeTest::Slim, item->transform().position().z);
+        // The finish of a monster level leads to the fight.
+        if (monsterAtTheEnd && item->PickType == PickableType::Finish && stillOnTrack(*item))
+            consider(ShapeTest::Fighter, item->transform().position().z);
+    }
+    for (auto* monster : world.findObjectsOfType<MonsterFightObj>())
+        if (stillOnTrack(*monster)) consider(ShapeTest::Fighter, monster->transform().position().z);
     return best;
 }
 
@@ -139,6 +152,7 @@ float Bot::chooseTarget(float runnerX, float runnerZ) const {
     float high = runner ? std::min(runner->maxWidth, 1.4f) : 1.4f;
     float speed = runner ? std::max(runner->ForwordSpeed, 1.0f) : 6.0f;
     ShapeTest test = nextShapeTest(world, runnerZ);
+    bool climbAhead = gm && gm->Ending == GameEnding::Stairs;
 
     struct Seen {
         float x, z, halfWidth, value;
@@ -155,6 +169,8 @@ float Bot::chooseTarget(float runnerX, float runnerZ) const {
             continue;
         }
         float v = gate ? 0.0f : valueOf(*item);
+        // The stairs ahead are climbed on confidence: every good piece counts for more.
+        if (climbAhead && v > 0 && item->PickType != PickableType::diamond) v *= 1.5f;
         if (v != 0) seen.push_back({at.x, dz, halfWidthOf(*item), v});
     }
     for (auto* guest : world.findObjectsOfType<HurdlePlayer>()) {

@@ -1,5 +1,7 @@
 #include "app/BotSession.h"
 
+#include "app/EndingReport.h"
+
 #include "engine/Ads.h"
 #include "engine/Device.h"
 #include "engine/Scenes.h"
@@ -245,6 +247,20 @@ bool playAttempt(BotSession& s, BotKind botKind, bool& revivedBefore, Attempt& a
     bot.release();
     if (GameManager* g = s.gm(); g && a.result == "fail" && g->FailReason_txt) a.reason = g->FailReason_txt->text;
     a.diamonds = GameData::Temp_Coins;
+    EndingReport report = reportEnding(s.gm());
+    auto word = [](std::string text) {
+        for (char& c : text)
+            if (c == ' ') c = '-';
+        return text.empty() ? std::string("none") : text;
+    };
+    auto words = [&](const std::vector<std::string>& list) {
+        std::string joined;
+        for (const auto& w : list) joined += (joined.empty() ? "" : ",") + word(w);
+        return joined.empty() ? std::string("none") : joined;
+    };
+    a.outcome = word(report.outcome);
+    a.fights = words(report.fights);
+    a.performances = words(report.performances);
 
     // Whatever is written from here to the next level's first frames belongs to that level.
     s.markLevelLeft();

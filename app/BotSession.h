@@ -69,6 +69,9 @@ void echoLogLine(std::ostream& out, const std::string& command, const engine::Lo
 // One attempt at the level the game is on, to its result and through the result panel.
 struct Attempt {
     std::string theme, ending;
+    // What the ending came to and the fights and performances on the way, as single words
+    // (EndingReport with spaces as '-', lists comma-separated, none when empty).
+    std::string outcome = "none", fights = "none", performances = "none";
     int shownLevel = 0;
     std::string result = "stuck";  // complete, fail, revived, stuck, load_failed
     std::string reason;

@@ -57,7 +57,8 @@ std::string playHelp() {
            "saved in the data directory, so a second run goes on where the first stopped.\n\n"
            "Output, one line each, words of key=value (values have no spaces; reason is quoted):\n"
            "  launch: policy=accepted|accepted-before splash=SECONDSs ads=LIST\n"
-           "  level N: attempt=A theme=T level=SHOWN ending=E result=complete|fail|revived|stuck|load_failed\n"
+           "  level N: attempt=A theme=T level=SHOWN ending=E outcome=O fights=LIST performances=LIST\n"
+           "           result=complete|fail|revived|stuck|load_failed\n"
            "           [reason=\"TEXT\"] score=S diamonds=RUN redress=declined|none payout=AMOUNT\n"
            "           claim=video|plain|none chest=AMOUNT|none coins=BALANCE ads=LIST time=SECONDSs\n"
            "(each attempt is one line, wrapped here). N counts the levels of this run (a retry of a level\n"
@@ -67,7 +68,12 @@ std::string playHelp() {
            "The game's warnings and errors go to standard error as they happen. Exit status: 0 every\n"
            "attempt played, 1 a level stuck or failed to load, 2 bad options or a game that cannot launch\n"
            "(the data directory in use by another game included).\n"
-           "LIST is none or the ads shown, comma-separated, each KIND:PLACEMENT with spaces dropped\n"
+           "O is what the ending came to: G1, G2 or G3 (the groom the climb reached), Finale-0 .. Finale-3\n"
+           "(the finale chosen at the top of the stairs), won or lost (the monster finale), kiss or rejected\n"
+           "(the wedding), none when it did not decide. fights lists the monster fights (chase-won,\n"
+           "finale-lost, ...), performances the social-app props used (Tiktok, Instagram, Selfie); none when\n"
+           "there were none. The ads LIST is none or the ads shown, comma-separated, each KIND:PLACEMENT with\n"
+           "spaces dropped\n"
            "(interstitial, rewarded, app_open).\n\noptions:\n" +
            formatOptions(playOptions());
 }
@@ -149,11 +155,13 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
         std::string reasonPart = a.reason.empty() ? "" : " reason=\"" + a.reason + "\"";
         char text[1024];
         std::snprintf(text, sizeof text,
-                      "level %d: attempt=%lld theme=%s level=%d ending=%s result=%s%s score=%.1f diamonds=%d "
-                      "redress=%s payout=%d claim=%s chest=%s coins=%d ads=%s time=%.2fs",
-                      levelsPlayed + 1, attempt, a.theme.c_str(), a.shownLevel, a.ending.c_str(), a.result.c_str(),
-                      reasonPart.c_str(), a.bestScore, a.diamonds, a.redress.c_str(), a.payout, a.claim.c_str(),
-                      a.chest.c_str(), GameData::Coins(), a.ads.c_str(), a.seconds);
+                      "level %d: attempt=%lld theme=%s level=%d ending=%s outcome=%s fights=%s performances=%s "
+                      "result=%s%s score=%.1f diamonds=%d redress=%s payout=%d claim=%s chest=%s coins=%d ads=%s "
+                      "time=%.2fs",
+                      levelsPlayed + 1, attempt, a.theme.c_str(), a.shownLevel, a.ending.c_str(), a.outcome.c_str(),
+                      a.fights.c_str(), a.performances.c_str(), a.result.c_str(), reasonPart.c_str(), a.bestScore,
+                      a.diamonds, a.redress.c_str(), a.payout, a.claim.c_str(), a.chest.c_str(), GameData::Coins(),
+                      a.ads.c_str(), a.seconds);
         out << text << "\n";
         if (a.result == "stuck" || a.result == "load_failed") return 1;
         if (a.movedOn) ++levelsPlayed;

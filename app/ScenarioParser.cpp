@@ -177,8 +177,8 @@ public:
         sc.file = file;
         where = "the file";
         if (!root.is_object()) fail("expected an object of fields, got " + shortText(root));
-        static const std::vector<std::string> known{"seed",   "frame", "clock",  "data_dir", "store", "device",
-                                                    "remote", "ads",   "levels", "start",    "steps"};
+        static const std::vector<std::string> known{"seed",   "frame", "clock",  "data_dir", "store",       "device",
+                                                    "remote", "ads",   "levels", "start",    "anim_events", "steps"};
         for (auto it = root.begin(); it != root.end(); ++it) {
             const std::string& key = it.key();
             if (!key.empty() && key[0] == '$') continue;
@@ -186,7 +186,7 @@ public:
                 where = "field \"" + key + "\"";
                 fail(
                     "unknown field (expected one of seed, frame, clock, data_dir, store, device, remote, ads, "
-                    "levels, start, steps)");
+                    "levels, start, anim_events, steps)");
             }
         }
         auto field = [&](const char* name) -> const OrderedJson* {
@@ -221,6 +221,10 @@ public:
             std::string s = j->is_string() ? j->get<std::string>() : "";
             if (s != "splash" && s != "gameplay") fail("expected \"splash\" or \"gameplay\", got " + shortText(*j));
             sc.startInGameplay = s == "gameplay";
+        }
+        if (auto* j = field("anim_events")) {
+            if (!j->is_boolean()) fail("expected true or false, got " + shortText(*j));
+            sc.animEvents = j->get<bool>();
         }
         if (auto* j = field("steps")) {
             if (!j->is_array()) fail("expected a list of steps, got " + shortText(*j));

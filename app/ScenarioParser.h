@@ -126,6 +126,8 @@ struct Scenario {
     AdsSettings ads;
     std::map<std::string, std::vector<Layout>> levels;
     bool startInGameplay = false;
+    // Animator triggers, bools and played states as "anim" lines (off: transcripts without them).
+    bool animEvents = false;
     std::vector<Step> steps;
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/ScenarioMatcher.h"
 #include "engine/Ads.h"
+#include "engine/Animator.h"
 #include "engine/Content.h"
 #include "engine/Device.h"
 #include "engine/Input.h"
@@ -100,6 +101,7 @@ private:
             for (const LogLine& line : opened.lines) w.log().write(line.level, line.text);
             for (const std::string& text : opened.notices) platform.showToast(text, true);
             opened = {};
+            w.system<AnimatorSystem>().recordEvents = sc.animEvents;
         };
         options.release = [this](World&) { events.detach(); };
         pressed = false;

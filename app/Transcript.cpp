@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/EndingReport.h"
 #include "engine/Audio.h"
 #include "engine/Content.h"
 #include "engine/Device.h"
@@ -273,6 +274,18 @@ OrderedJson dumpRun(World& world) {
     run["level"] = level ? OrderedJson(level->name) : OrderedJson();
     run["have_squad"] = gm ? OrderedJson(gm->haveSquad) : OrderedJson();
     run["total_distance"] = gm ? OrderedJson(gm->TotalDistance) : OrderedJson();
+    if (gm) {
+        EndingReport e = reportEnding(gm);
+        auto textOrNull = [](const std::string& t) { return t.empty() ? OrderedJson() : OrderedJson(t); };
+        OrderedJson fight = e.lastFight.empty()
+                                ? OrderedJson()
+                                : OrderedJson{{"kind", e.lastFight}, {"result", textOrNull(e.fightResult)}};
+        run["ending_state"] = {{"style", e.style},          {"phase", e.phase},   {"outcome", textOrNull(e.outcome)},
+                               {"fight", std::move(fight)}, {"fights", e.fights}, {"performances", e.performances}};
+    } else {
+        run["ending_state"] = nullptr;
+    }
+    run["user_try_again"] = GameManager::User_TryAgain;
     return run;
 }
 

@@ -422,7 +422,7 @@ void Ending2Ref::PlayFinale(const char* triggerName, float completeAfter, bool g
     gm->Delay(
         [orbit] {
             if (orbit)
-                if (auto* turn = orbit->getComponent<AutoRotate>()) turn->setEnabled(true);
+                if (auto* turn = orbit->getComponent<AutoRotateBoost>()) turn->setEnabled(true);
         },
         kOrbitDelay);
     if (auto* sound = SoundManager::Instance.get()) sound->PlayOnShot(SoundType::Complete);

@@ -1,7 +1,12 @@
 #include "endings/EndingsTypes.h"
 
+#include "endings/CamMonsterAnim.h"
 #include "endings/Ending2Ref.h"
 #include "endings/EndingBarHandler.h"
+#include "endings/InstaPop.h"
+#include "endings/MonsterFinishZone.h"
+#include "endings/ScreenshotHandler.h"
+#include "endings/SocialAppHandler.h"
 #include "endings/Stairs.h"
 #include "endings/ThemeLevelBar.h"
 #include "endings/ThrowFlower.h"
@@ -12,6 +17,11 @@ void registerEndingsTypes(engine::TypeRegistry& types) {
     types.add<Ending2Ref>("Ending2Ref");
     types.add<Stairs>("Stairs");
     types.add<EndingBarHandler>("EndingBarHandler");
+    types.add<MonsterFinishZone>("MonsterFinishZone");
+    types.add<CamMonsterAnim>("CamMonsterAnim");
+    types.add<SocialAppHandler>("SocialAppHandler");
+    types.add<InstaPop>("InstaPop");
+    types.add<ScreenshotHandler>("ScreenshotHandler");
     types.add<WeddingEnding>("WeddingEnding");
     types.add<ThrowFlower>("ThrowFlower");
     types.add<FitIndianLvlBar>("FitIndianLvlBar");

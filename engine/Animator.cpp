@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Device.h"
 #include "engine/Object.h"
 #include "engine/Render.h"
 
@@ -334,7 +335,18 @@ Animator::ParameterSlot* Animator::slot(const std::string& name, std::initialize
 }
 
 void Animator::setTrigger(const std::string& name) {
-    if (auto* p = slot(name, {AnimatorParameterType::Trigger}, "setTrigger")) p->boolValue = true;
+    if (auto* p = slot(name, {AnimatorParameterType::Trigger}, "setTrigger")) {
+        p->boolValue = true;
+        record({{"trigger", name}});
+    }
+}
+
+void Animator::record(Json fields) const {
+    auto* system = world().findSystem<AnimatorSystem>();
+    if (!system || !system->recordEvents) return;
+    Json line = {{"path", object().path()}};
+    line.update(fields);
+    world().system<Platform>().events().add("anim", std::move(line));
 }
 
 void Animator::resetTrigger(const std::string& name) {
@@ -342,7 +354,10 @@ void Animator::resetTrigger(const std::string& name) {
 }
 
 void Animator::setBool(const std::string& name, bool value) {
-    if (auto* p = slot(name, {AnimatorParameterType::Bool}, "setBool")) p->boolValue = value;
+    if (auto* p = slot(name, {AnimatorParameterType::Bool}, "setBool")) {
+        p->boolValue = value;
+        record({{"set", name}, {"value", value}});
+    }
 }
 
 bool Animator::getBool(const std::string& name) const {
@@ -401,6 +416,7 @@ void Animator::play(const std::string& stateName, int layer, float normalizedTim
             return;
         }
         enter(*l, s);
+        record({{"state", stateName}});
         return;
     }
     ensureBound();
@@ -411,6 +427,7 @@ void Animator::play(const std::string& stateName, int layer, float normalizedTim
         enter(l, s);
         found = true;
     }
+    if (found) record({{"state", stateName}});
     if (!found)
         warnOnce("state:" + stateName,
                  "no state " + inQuotes(stateName) + " in any layer of controller " + controllerName() + " to play");

@@ -226,6 +226,8 @@ private:
     bool ready(const BoundTransition& t, const BoundLayer& layer) const;
     void fire(const BoundTransition& t, BoundLayer& layer);
     void warnOnce(const std::string& key, const std::string& text) const;
+    // An "anim" platform event, when the animator system records them.
+    void record(Json fields) const;
     std::string controllerName() const;
     void bindChannels();
     void readChannel(Channel& c, float* out) const;
@@ -256,6 +258,10 @@ private:
 class AnimatorSystem : public WorldSystem {
 public:
     explicit AnimatorSystem(World& world);
+    // When on, every trigger set, bool set and state played is written to the platform's event
+    // log as an "anim" event (path of the animator's object, then what was done), so transcripts
+    // can follow cinematics in order. Off by default: a game that plays records nothing.
+    bool recordEvents = false;
     void add(Animator* animator);
     void afterRoutines() override;
     void componentGone(Component* c) override;

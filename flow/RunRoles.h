@@ -29,6 +29,8 @@ public:
     virtual void FinishMove2() = 0;
     virtual void KissAnyWay() = 0;
     virtual void MonsterChasing(engine::Transform* FightPoint, engine::Transform* Monster) = 0;
+    // The monster finale, started by the monster scenery when she reaches it.
+    virtual void MontserFinish() = 0;
     virtual void TikTokVideo() = 0;
     virtual void InstaPhoto() = 0;
     // The crown her outfit shows for the whole part of the score.

@@ -211,6 +211,8 @@ void Pickable::PickedByPlayer() {
                 if (auto* caller = parent ? parent->getComponent<RewardVideoAdCaller_CB>() : nullptr)
                     caller->CallRewardedVideo();
             } else if (gm) {
+                // A selfie taken earlier in the level must not turn this photo post into one.
+                GameManager::SimpleSelfie = false;
                 gm->InstaWork(parent);
             }
             break;

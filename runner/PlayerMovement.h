@@ -87,15 +87,31 @@ public:
     // The bride's and the groom's reaction to the verdict at the altar, sounds and particles.
     void React(GameManager& gm, bool kissed);
     void KissAnyWay() override;
-    void MonsterChasing(engine::Transform* FightPoint, engine::Transform* Monster) override;
     void wearCrown(int crown) override;
+    // The monster fights: the chase on the track (a win runs on) and the finale at the monster
+    // scenery (a win completes the level); only a bride with some weight wins.
+    void MonsterChasing(engine::Transform* FightPoint, engine::Transform* Monster) override;
+    engine::Routine MonsterFight2(engine::Transform* FightPos, engine::Transform* Monster);
+    void MontserFinish() override;
+    engine::Routine MonsterFight(engine::Transform* FightPos);
+    // The social-app performances: a dance for the video stage, a pose for the photo frame or the
+    // selfie spot; the run resumes when they end.
     void TikTokVideo() override;
     void InstaPhoto() override;
+    engine::Routine TiktokVideoComplete();
+    engine::Routine InstaPhotoComplete();
     // The length of a walk along points, from index `from` to index `to` (0 when from >= to).
     float findDistance(const std::vector<engine::Ref<engine::Transform>>& points, int from, int to) const override;
     void SwitchBar(LevelProperties::EndingBasedOn type) override;
 
+    // What the latest fight and performance of this attempt came to, for dumps and reports:
+    // lastFight "chase" or "finale", fightResult "won" or "lost" (empty while it goes on).
+    std::string lastFight, fightResult;
+    std::vector<std::string> fightResults;
+    std::vector<std::string> performances;
+
 private:
+    void fightEnds(bool won, engine::Animator* monster);
     void Stumble(const std::string& trigger, float recovery);
     void ShowDizzyStars();
     void Recover();

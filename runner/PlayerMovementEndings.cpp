@@ -193,10 +193,6 @@ void PlayerMovement::SwitchBar(LevelProperties::EndingBasedOn type) {
         if (auto* bar = gm->Bar->getComponent<BarOnHead>()) bar->SwitchBar(type);
 }
 
-void PlayerMovement::MonsterChasing(Transform*, Transform*) { world().log().debug("MonsterChasing"); }
-void PlayerMovement::TikTokVideo() { world().log().debug("TikTokVideo"); }
-void PlayerMovement::InstaPhoto() { world().log().debug("InstaPhoto"); }
-
 void PlayerMovement::wearCrown(int crown) {
     if (auto* dress = object().getComponent<UpdateDress>()) dress->Update_Crown(crown);
 }

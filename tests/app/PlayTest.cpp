@@ -65,11 +65,15 @@ TEST_F(PlayTest, LaunchesThroughThePolicyReportsLevelsAndContinuesNextTime) {
     for (size_t i = 1; i < first.lines.size(); ++i) {
         auto f = fields(first.lines[i]);
         EXPECT_EQ(first.lines[i].rfind("level " + std::to_string(i) + ": ", 0), 0u) << first.lines[i];
-        for (const char* key : {"theme", "level", "ending", "result", "score", "diamonds", "redress", "payout", "claim",
-                                "coins", "ads", "time"})
+        for (const char* key : {"theme", "level", "ending", "outcome", "fights", "performances", "result", "score",
+                                "diamonds", "redress", "payout", "claim", "coins", "ads", "time"})
             EXPECT_TRUE(f.count(key)) << key << " missing in: " << first.lines[i];
         const std::string& result = f["result"];
         EXPECT_TRUE(result == "complete" || result == "fail" || result == "revived") << first.lines[i];
+        // The first levels are weddings: a completion is a kiss.
+        if (result == "complete" && f["ending"] == "Wedding") {
+            EXPECT_EQ(f["outcome"], "kiss") << first.lines[i];
+        }
         if (result == "complete") {
             EXPECT_NE(f["claim"], "none") << "a completed level is paid";
             EXPECT_GT(std::stoi(f["payout"]), 0);

@@ -18,67 +18,36 @@
 #include "runner/CamStepBack.h"
 #include "runner/ExtraPath.h"
 #include "runner/PlayerMovement.h"
-#include "session/Game.h"
 #include "shared/GameData.h"
+#include "tests/endings/ContentLevel.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 0.02f;
 // The first stairs level of the Default list (Level 13), judged on confidence.
 constexpr int kStairsLevel = 12;
 
-class StairsTest : public ::testing::Test {
+class StairsTest : public ::testing::Test, protected ContentLevel {
 protected:
-    std::unique_ptr<app::Game> game;
     GameManager* gm = nullptr;
     PlayerMovement* bride = nullptr;
     Ending2Ref* ending = nullptr;
-    std::vector<std::string> logged;
 
     void SetUp() override { launch(); }
-    void TearDown() override { game.reset(); }
+    void TearDown() override { close(); }
 
     void launch(int level = kStairsLevel) {
-        game.reset();
-        app::GameOptions options;
-        options.contentRoot = AISLE_SOURCE_DIR "/content";
-        options.startScene = "GamePlay";
-        options.prepare = [level](World& w) {
-            w.store().setInt("LevelNo", level);
-            w.store().setInt("VisibleLevelId", level);
-        };
         std::string error;
-        game = app::Game::create(options, error);
-        ASSERT_TRUE(game) << error;
-        logged.clear();
-        world().log().addListener([this](const LogLine& l) { logged.push_back(l.text); });
-        frames(3);
+        ASSERT_TRUE(ContentLevel::launch(level, error)) << error;
         gm = GameManager::instane.get();
-        ASSERT_NE(gm, nullptr);
         ASSERT_EQ(gm->Ending, GameEnding::Stairs);
         bride = PlayerMovement::of(gm);
         ending = dynamic_cast<Ending2Ref*>(gm->ending2.get());
         ASSERT_NE(ending, nullptr);
         ASSERT_NE(bride, nullptr);
     }
-    World& world() { return game->world(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) game->step(kFrame);
-    }
-    void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
-    float timeUntil(const std::function<bool()>& condition, float limit = 40) {
-        float start = world().time().time();
-        while (!condition()) {
-            if (world().time().time() - start > limit) return -1;
-            frames(1);
-        }
-        return world().time().time() - start;
-    }
     bool shown(const Ref<Object>& o) const { return o && o->activeInHierarchy(); }
-    bool result() const { return shown(gm->CompleteScreen) || shown(gm->FailScreen) || shown(gm->ReviveScreen); }
-    bool logs(const std::string& line) const { return std::find(logged.begin(), logged.end(), line) != logged.end(); }
     const std::vector<Ref<Transform>>& path() const { return ending->_stairs->StairsPath->points; }
 
     // The run is over and she stands at the finish with this confidence.

@@ -1,0 +1,32 @@
+// The photo camera's snapshot for the photo post: the next frame of that camera is drawn into an
+// off-screen picture of the asked size and framed on the post.
+#pragma once
+
+#include "engine/Camera.h"
+#include "engine/Component.h"
+#include "engine/Reflect.h"
+#include "engine/Render.h"
+#include "engine/Routine.h"
+
+class ScreenshotHandler : public engine::Component {
+public:
+    static engine::Ref<ScreenshotHandler> instance;
+
+    engine::Ref<engine::Camera> myCamera;
+    bool takeScreenshotOnNextFrame = false;
+
+    void reflect(engine::Reflector& r) override;
+    void awake() override;
+
+    static void TakeScreenshot_Static(int width, int height);
+    void TakeScreenshot(int width, int height);
+    // The latest picture taken; empty before the first.
+    const engine::Image& lastPicture() const { return picture; }
+    int picturesTaken() const { return taken; }
+
+private:
+    engine::Routine Capture();
+    engine::Image picture;
+    int width = 0, height = 0;
+    int taken = 0;
+};
