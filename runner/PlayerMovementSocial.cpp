@@ -10,6 +10,8 @@
 #include "engine/World.h"
 #include "flow/GameManager.h"
 #include "runner/PlayerMovement.h"
+#include "runner/SquadController.h"
+#include "runner/SquadPlayer.h"
 #include "shared/GameData.h"
 
 using namespace engine;
@@ -35,14 +37,10 @@ SocialAppHandler* propHandler(GameManager& gm) {
 
 // Followers join a performance: the drummers stand still, the others do the bride's move.
 void squadJoins(GameManager& gm, const std::string& move, bool on) {
-    if (!gm.haveSquad || !gm.SquadObj) return;
-    Transform& squad = gm.SquadObj->transform();
-    for (int i = 0; i < squad.childCount(); ++i) {
-        Transform* child = squad.child(i);
-        auto* a = child->object().getComponent<Animator>();
-        if (!a) continue;
-        a->setBool(child->object().compareTag("Drummer") ? "Idle" : move, on);
-    }
+    SquadController* squad = gm.haveSquad ? SquadController::of(&gm) : nullptr;
+    if (!squad) return;
+    for (auto& follower : squad->SquadPlayers)
+        if (follower) follower->UpdateAnimation(follower->object().compareTag("Drummer") ? "Idle" : move, on);
 }
 
 }  // namespace

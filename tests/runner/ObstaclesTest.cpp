@@ -504,11 +504,13 @@ TEST_F(ObstaclesTest, LevelBuildingPieces) {
     auto* box = volume->addComponent<BoxCollider>();
     box->isTrigger = true;
     box->size = {3, 2, 1};
-    volume->addComponent<MonsterFightObj>();
+    Object* fightPoint = world->createObject("FightPoint");
+    fightPoint->transform().setPosition({0, 0, 5});
+    volume->addComponent<MonsterFightObj>()->FightPoint = &fightPoint->transform();
     run();
     while (position().z < 3) frames(1);
     EXPECT_FALSE(gm->GamePlayScreen->activeSelf());
-    EXPECT_NE(logged.find("MonsterChasing"), std::string::npos);
+    EXPECT_NE(logged.find("Fat Level : "), std::string::npos) << "the chase fight starts";
 }
 
 }  // namespace
