@@ -125,10 +125,16 @@ case "$cmd" in
         for target in build/fuzz/fuzz/*_fuzz; do
             name="$(basename "$target")"
             mkdir -p "build/fuzz/corpus/$name"
+            # Real files to start from, besides the kept inputs.
+            seeds=()
+            case "$name" in
+                content_fuzz) seeds=(content/resources/Objs content/resources/Prefabs) ;;
+                scenario_fuzz) seeds=(tests/fixtures/scenarios) ;;
+            esac
             echo "aisle.sh: fuzzing $name for $seconds s" >&2
             "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
                 -artifact_prefix="build/fuzz/crashes/$name-" "build/fuzz/corpus/$name" "fuzz/regressions/$name" \
-                || status=1
+                "${seeds[@]}" || status=1
         done
         exit $status
         ;;

@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "engine/Ads.h"
+#include "engine/Device.h"
 #include "engine/UI.h"
 #include "window/AdOverlay.h"
 #include "window/GlHeaders.h"
+#include "window/ToastOverlay.h"
 
 using namespace engine;
 
@@ -79,6 +81,8 @@ void WindowSession::attach(World& world) {
     World* drawn = &world;
     world.system<RenderSystem>().setImageRenderer(
         [r, drawn](Camera& camera, int w, int h) { return r->renderCamera(*drawn, camera, w, h); });
+    // Toasts (the store's notices among them) are drawn over the game, as a phone would show them.
+    world.system<Platform>().setToast(std::make_unique<window::WindowToast>(world));
 }
 
 void WindowSession::detach(World& world) {
@@ -116,6 +120,8 @@ void WindowSession::draw(World& world, window::InputPump* pump) {
     } else if (ads.primary().bannerVisible() || ads.secondary().bannerVisible()) {
         window::drawBanner(r, drawable);
     }
+    if (auto* toast = dynamic_cast<window::WindowToast*>(&world.system<Platform>().toast()))
+        window::drawToast(r, *toast, drawable);
     if (pump) {
         pump->takeDivertedPress();
         pump->divertPresses(ads.showing().has_value());

@@ -30,7 +30,6 @@ const std::string& scratchDir() {
     return scratch.path;
 }
 
-std::string fixtureContent() { return AISLE_SOURCE_DIR "/tests/fixtures/content"; }
 std::string gameContent() { return AISLE_SOURCE_DIR "/content"; }
 std::string text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
 

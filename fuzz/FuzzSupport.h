@@ -11,8 +11,7 @@ namespace fuzz {
 
 // A directory of this process's own, made on first use and removed at exit.
 const std::string& scratchDir();
-// The small content tree of the tests (tests/fixtures/content) and the game's own content.
-std::string fixtureContent();
+// The game's own content.
 std::string gameContent();
 // The input as text.
 std::string text(const uint8_t* data, size_t size);

@@ -1,5 +1,5 @@
-// The scenario parser on any text, and the runner on what it accepts (kept short, on the tests'
-// small content, with the store in this process's scratch directory).
+// The scenario parser on any text, and the runner on what it accepts (kept short, on the
+// game content, with the store in this process's scratch directory).
 #include <sstream>
 
 #include "app/ScenarioParser.h"
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scenario.dataDir.reset();  // never a directory the input names
     std::ostringstream out;
     app::Transcript transcript(out);
-    app::ScenarioRunner runner(std::move(scenario), fuzz::fixtureContent(), fuzz::scratchDir() + "/store", transcript);
+    app::ScenarioRunner runner(std::move(scenario), fuzz::gameContent(), fuzz::scratchDir() + "/store", transcript);
     std::string error;
     runner.run(error);
     return 0;
