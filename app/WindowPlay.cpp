@@ -211,9 +211,10 @@ std::optional<WindowScript> WindowScript::parse(const std::string& jsonText, std
             if (!s["wait_until"].is_string()) return fail("\"wait_until\" needs a condition name");
             step.text = s["wait_until"].get<std::string>();
             bool known = step.text == "result" || step.text == "finish" || step.text == "running" ||
-                         step.text.rfind("scene:", 0) == 0;
+                         step.text == "ad" || step.text.rfind("scene:", 0) == 0 || step.text.rfind("shown:", 0) == 0;
             if (!known)
-                return fail("\"wait_until\" knows result, finish, running and scene:NAME, not \"" + step.text + "\"");
+                return fail("\"wait_until\" knows result, finish, running, ad, scene:NAME and shown:PATH, not \"" +
+                            step.text + "\"");
             step.seconds = 60;
             if (s.contains("timeout")) {
                 if (!s["timeout"].is_number() || !(s["timeout"].get<double>() > 0))
@@ -246,6 +247,20 @@ std::optional<WindowScript> WindowScript::parse(const std::string& jsonText, std
             if (!s[step.kind].is_string() || s[step.kind].get<std::string>().empty())
                 return fail("\"" + step.kind + "\" needs a text");
             step.text = s[step.kind].get<std::string>();
+        } else if (s.contains("bot")) {
+            step.kind = "bot";
+            if (!s["bot"].is_boolean()) return fail("\"bot\" needs true (the greedy bot plays) or false");
+            step.flag = s["bot"].get<bool>();
+        } else if (s.contains("fail")) {
+            step.kind = "fail";
+            if (!s["fail"].is_string()) return fail("\"fail\" needs the reason the level is lost");
+            step.text = s["fail"].get<std::string>();
+            if (s.contains("revive") && !s["revive"].is_boolean()) return fail("\"revive\" must be true or false");
+            step.flag = s.value("revive", false);
+        } else if (s.contains("add_score")) {
+            step.kind = "add_score";
+            if (!s["add_score"].is_number()) return fail("\"add_score\" needs a number");
+            step.amount = s["add_score"].get<double>();
         } else {
             std::string name = s.begin().key();
             bool ignored = std::find(kIgnored.begin(), kIgnored.end(), name) != kIgnored.end();
@@ -262,13 +277,23 @@ bool WindowScript::condition(World& world, const std::string& what) const {
     if (what == "running") return gm && gm->CanMove;
     if (what == "finish") return gm && gm->Isfinished;
     if (what == "result") return gm && (shown(gm->CompleteScreen) || shown(gm->FailScreen) || shown(gm->ReviveScreen));
+    if (what.rfind("shown:", 0) == 0) return world.find(what.substr(6)) != nullptr;
+    if (what == "ad") return world.system<AdNetworks>().showing().has_value();
     return world.activeScene().name() == what.substr(6);
+}
+
+// The greedy bot steers while the bride can move, as in `aisle play --bot greedy`.
+void WindowScript::runBot(World& world) {
+    GameManager* gm = GameManager::instane.get();
+    if (bot && gm && gm->CanMove) bot->frame();
+    (void)world;
 }
 
 void WindowScript::beforeFrame(World& world, double frameSeconds) {
     auto& input = world.system<Input>();
     auto& ui = world.system<UISystem>();
     Vec2 screen = ui.screenSize();
+    runBot(world);
     // Steps that take no time run one after another in the same frame.
     while (next < steps.size()) {
         const Step& s = steps[next];
@@ -329,6 +354,21 @@ void WindowScript::beforeFrame(World& world, double frameSeconds) {
         } else if (s.kind == "click") {
             std::string why;
             if (!ui.clickButtonWiredTo(s.text, &why)) world.log().warning("script: click \"" + s.text + "\": " + why);
+        } else if (s.kind == "bot") {
+            if (bot) bot->release();
+            bot.reset();
+            if (s.flag) {
+                bot = std::make_shared<Bot>(world, BotKind::Greedy);
+                bot->startRun();
+            }
+        } else if (s.kind == "fail" || s.kind == "add_score") {
+            GameManager* gm = GameManager::instane.get();
+            if (!gm)
+                world.log().warning("script: " + s.kind + " without a level controller");
+            else if (s.kind == "fail")
+                gm->FailGame(s.text, false, s.flag);
+            else
+                gm->Update_Score(static_cast<float>(s.amount));
         } else {
             world.log().warning("script: step " + std::to_string(next + 1) + " (" + s.kind +
                                 ") does not fit the pointer's state");

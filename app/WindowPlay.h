@@ -15,6 +15,8 @@
 
 namespace app {
 
+class Bot;
+
 int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 std::string windowPlayHelp();
 
@@ -26,11 +28,13 @@ bool displayAvailable();
 class WindowScript {
 public:
     struct Step {
-        std::string kind;  // wait, wait_until, press, release, tap, drag, key, button, click
+        // wait, wait_until, press, release, tap, drag, key, button, click, bot, fail, add_score
+        std::string kind;
         double seconds = 0;
         engine::Vec2 point;
         double amount = 0;
         std::string text;
+        bool flag = false;  // bot: on or off; fail: the revive offer
     };
 
     // Null with `error` naming the step and what is wrong with it.
@@ -49,10 +53,12 @@ public:
 
 private:
     bool condition(engine::World& world, const std::string& what) const;
+    void runBot(engine::World& world);
     size_t next = 0;
     double stepTime = 0;  // seconds spent in the current step
     bool pressed = false;
     engine::Vec2 pointer, dragFrom;
+    std::shared_ptr<Bot> bot;  // while a "bot" step has it play
 };
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Check.h"
+#include "app/Gallery.h"
 #include "app/Play.h"
 #include "app/Scenario.h"
 #include "app/WindowPlay.h"
@@ -22,6 +23,8 @@ const char* kHelp =
     "                     play a scripted session and write its transcript\n"
     "  check [--content DIR] [--play]\n"
     "                     check the content; with --play the bots play every level\n"
+    "  gallery --out DIR [--moments FILE] [--only NAMES]\n"
+    "                     write a picture of every named moment of the game to DIR\n"
     "  --help             show this help; `aisle COMMAND --help` explains a command\n";
 
 }  // namespace
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
     }
     if (command == "scenario") return app::runScenarioCommand(rest, std::cout, std::cerr);
     if (command == "check") return app::runCheckCommand(rest, std::cout, std::cerr);
+    if (command == "gallery") return app::runGalleryCommand(rest, std::cout, std::cerr);
     std::cerr << "aisle: unknown command \"" << command << "\"\n" << kHelp;
     return 2;
 }

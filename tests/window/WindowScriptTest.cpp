@@ -45,6 +45,8 @@ TEST(WindowScript, BadScriptsSayWhichStepIsWrong) {
         {"{\"steps\": [{\"key\": \"Pgup\"}]}", "step 1: \"key\""},
         {"{\"steps\": [{\"wait_until\": \"later\"}]}", "step 1: \"wait_until\" knows"},
         {"{\"steps\": [3]}", "step 1: must be an object"},
+        {"{\"steps\": [{\"fail\": 3}]}", "step 1: \"fail\" needs the reason"},
+        {"{\"steps\": [{\"fail\": \"Fell\", \"revive\": 1}]}", "step 1: \"revive\" must be true or false"},
     };
     for (auto& [text, message] : cases) {
         std::string error;

@@ -1,0 +1,40 @@
+// `aisle gallery --out DIR`: a fixed set of named moments of the game, each played from its own
+// start in a window with fixed frame times and written to DIR/NAME.png, so any change to the
+// picture can be looked at in one go. The moments are a table in content (gallery.json): each
+// names its start, seed, saved values, input steps (the window scripts' steps, the bot, a forced
+// fail or score change) and, for close-ups, what the camera frames.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/WindowPlay.h"
+
+namespace app {
+
+struct GalleryMoment {
+    std::string name;
+    WindowScript script;
+    // Saved values the moment starts with, as the store keeps them (whole numbers, numbers, texts).
+    std::vector<std::pair<std::string, nlohmann::json>> store;
+    // A close-up: the nearest shown object ahead of the bride named like a prefab root of this
+    // resource folder ("Items/Shoes") or whose name holds one of the names, framed from `distance` behind and
+    // `height` above it.
+    std::string closeUpFolder;
+    std::vector<std::string> closeUpNames;  // instead of a folder: parts of the objects' names
+    float distance = 2.4f, height = 1.1f;
+    // What the picture must show, for the gallery's check: "bride", "track", "hud".
+    std::vector<std::string> shows;
+};
+
+// The moments of a gallery file, or nullopt with `error` naming the moment and what is wrong.
+std::optional<std::vector<GalleryMoment>> parseGallery(const std::string& jsonText, std::string& error);
+
+int runGalleryCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+std::string galleryHelp();
+
+}  // namespace app
