@@ -113,8 +113,9 @@ case "$cmd" in
         deps "${fuzz_packages[@]}"
         seconds="${1:-60}"
         [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "aisle.sh: fuzz takes a number of seconds, not \"$seconds\"" >&2; exit 2; }
-        configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAISLE_FUZZ=ON -DAISLE_BENCH=OFF \
-            -DCMAKE_CXX_COMPILER=clang++
+        # -O1 with line tables: quick to build, fast enough to fuzz, and stack traces name the line.
+        configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
+            -DAISLE_FUZZ=ON -DAISLE_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++
         export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         # Each target runs on its own corpus (grown from the kept regression inputs) for SECONDS; a
