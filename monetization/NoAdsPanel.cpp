@@ -1,0 +1,7 @@
+#include "monetization/NoAdsPanel.h"
+
+#include "engine/Object.h"
+
+void NoAdsPanel::onEnable() {
+    if (CameraThrowAnim) CameraThrowAnim->setActive(true);
+}
