@@ -1,5 +1,7 @@
 #include "app/BotSession.h"
 
+#include <algorithm>
+
 #include "app/EndingReport.h"
 
 #include "engine/Ads.h"
@@ -9,7 +11,10 @@
 #include "flow/GameManager.h"
 #include "flow/SplashPolicyPanel.h"
 #include "meta/ChestBoxController.h"
+#include "meta/GiftOpenObj.h"
 #include "meta/MultiRewardOnVideo.h"
+#include "meta/TimerControl1.h"
+#include "meta/WelcomeBack.h"
 #include "shared/GameData.h"
 
 using namespace engine;
@@ -303,6 +308,32 @@ bool playAttempt(BotSession& s, BotKind botKind, bool& revivedBefore, Attempt& a
     a.ads = s.takeAds();
     a.seconds = s.now() - start;
     return true;
+}
+
+MenuRewards collectMenuRewards(BotSession& s) {
+    MenuRewards r;
+    s.frames(3);  // the countdowns start in the menu's first frame
+    if (auto* welcome = s.world().findObjectOfType<WelcomeBack>(true);
+        welcome && welcome->object().activeInHierarchy()) {
+        int before = GameData::Coins();
+        s.until([&] { return s.click("WelcomeBack.CollectClick"); }, kPanelTimeout);
+        s.until([&] { return !welcome->object().activeInHierarchy(); }, kPanelTimeout);
+        r.welcome = GameData::Coins() - before;
+    }
+    auto* timer = s.world().findObjectOfType<TimerControl1>(true);
+    auto* gift = s.world().findObjectOfType<GiftOpenObj>(true);
+    if (!timer || !gift) return r;
+    if (!TimerControl1::GiftTimeComplete) {
+        r.giftWait = Countdown::TimeFormat(std::max(timer->temp, 0));
+        return r;
+    }
+    Button* open = gift->GiftBtn ? gift->GiftBtn->getComponent<Button>() : nullptr;
+    if (!open || !gift->GiftBtn->activeInHierarchy() || !s.world().system<UISystem>().clickButton(*open)) return r;
+    int before = GameData::Coins();
+    s.until([&] { return s.click("GiftOpenObj.CollectClick"); }, kPanelTimeout);
+    s.until([&] { return !gift->object().activeInHierarchy(); }, kPanelTimeout);
+    r.gift = GameData::Coins() - before;
+    return r;
 }
 
 }  // namespace app

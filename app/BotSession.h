@@ -86,6 +86,18 @@ struct Attempt {
     bool movedOn = false;  // the next attempt is at another level (completed or skipped)
 };
 
+// What the menu of a launch had waiting, as the bot took it: the welcome back and the timed gift,
+// each the diamonds it paid, or -1 when it was not there; `giftWait` is the gift's time left then.
+struct MenuRewards {
+    int welcome = -1;
+    int gift = -1;
+    std::string giftWait;
+};
+
+// Takes the rewards waiting in the menu the way a player does: the welcome back's plain payout,
+// then a ripe gift's plain payout, each waited for until its panel closes.
+MenuRewards collectMenuRewards(BotSession& s);
+
 // Plays one attempt. `revivedBefore` carries whether the level was revived once already. False
 // with `error` set when the game cannot go on (no level controller, no button leads on).
 bool playAttempt(BotSession& s, BotKind bot, bool& revivedBefore, Attempt& attempt, std::string& error);

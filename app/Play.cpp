@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "app/Args.h"
@@ -21,6 +22,7 @@
 #include "flow/SplashPolicyPanel.h"
 #include "meta/CompletePanel.h"
 #include "meta/MultiRewardOnVideo.h"
+#include "meta/StoredMoment.h"
 #include "session/Game.h"
 #include "shared/GameData.h"
 
@@ -33,7 +35,8 @@ namespace {
 const std::vector<OptionSpec>& playOptions() {
     static const std::vector<OptionSpec> optionList{
         {"headless", false, "play without a window: a bot plays and each level is reported"},
-        {"levels", true, "number of attempts to play (default 3)"},
+        {"levels", true, "number of attempts to play (default 3; with --days, of each launch: default 1, 0 for none)"},
+        {"days", true, "headless: play N days, three launches a day with the wall clock moving between them"},
         {"seed", true, "seed of the random source (default 1)"},
         {"data", true, "directory of the saved progress (default $XDG_DATA_HOME/aisle)"},
         {"content", true, "content directory (default: found next to the executable)"},
@@ -43,6 +46,22 @@ const std::vector<OptionSpec>& playOptions() {
     };
     return optionList;
 }
+
+// The launches of a simulated day, as hours of the wall clock: the gift (8 h) ripens once a day,
+// the welcome back (8 h from its last claim) twice.
+constexpr int kLaunchHours[] = {9, 14, 20};
+
+// The first simulated day: 4 March 2024, or the day after the latest countdown a data directory
+// holds from an earlier run, so that a second run goes on in time as it goes on in progress.
+DateTime firstDay(KeyValueStore& store, int64_t utcOffset) {
+    DateTime first = *DateTime::make(2024, 3, 4);
+    for (const char* key : {"DayTimer", "GiftTimer"})
+        if (auto t = StoredMoment::read(store.getString(key), utcOffset); t && t->dayNumber() >= first.dayNumber())
+            first = DateTime::fromTicks((t->dayNumber() + 1) * DateTime::kTicksPerDay);
+    return first;
+}
+
+std::string rewardText(int paid) { return paid < 0 ? "none" : std::to_string(paid); }
 
 }  // namespace
 
@@ -74,7 +93,14 @@ std::string playHelp() {
            "finale-lost, ...), performances the social-app props used (Tiktok, Instagram, Selfie); none when\n"
            "there were none. The ads LIST is none or the ads shown, comma-separated, each KIND:PLACEMENT with\n"
            "spaces dropped\n"
-           "(interstitial, rewarded, app_open).\n\noptions:\n" +
+           "(interstitial, rewarded, app_open).\n"
+           "With --days N the game is launched three times a day (09:00, 14:00 and 20:00 of the wall clock)\n"
+           "for N days, from 4 March 2024 or the day after the countdowns a data directory already holds; the\n"
+           "clock runs on with the game in between. After each launch line the menu's rewards follow:\n"
+           "  day D YYYY-MM-DD HH:00: welcome=PAID|none gift=PAID|none [gift_in=HH:MM:SS] keys=K coins=BALANCE\n"
+           "then --levels attempts (default 1), and at the end\n"
+           "  days: N launches=L welcome=TOTAL gift=TOTAL chest=TOTAL coins=BALANCE\n"
+           "\noptions:\n" +
            formatOptions(playOptions());
 }
 
@@ -86,9 +112,21 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
         err << "aisle play: unexpected argument \"" << parsed.positional.front() << "\"\n";
         return 2;
     }
-    auto levels = parseInteger(parsed.get("levels", "3"));
-    if (!levels || *levels < 1 || *levels > 10000) {
-        err << "aisle play: --levels must be a whole number from 1 to 10000\n";
+    std::optional<long long> days;
+    if (parsed.has("days")) {
+        days = parseInteger(parsed.get("days"));
+        if (!days || *days < 1 || *days > 365) {
+            err << "aisle play: --days must be a whole number from 1 to 365\n";
+            return 2;
+        }
+        if (!parsed.has("headless")) {
+            err << "aisle play: --days plays headless only; add --headless\n";
+            return 2;
+        }
+    }
+    auto levels = parseInteger(parsed.get("levels", days ? "1" : "3"));
+    if (!levels || *levels < (days ? 0 : 1) || *levels > 10000) {
+        err << "aisle play: --levels must be a whole number from " << (days ? 0 : 1) << " to 10000\n";
         return 2;
     }
     auto seed = parseInteger(parsed.get("seed", "1"));
@@ -129,43 +167,90 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
         err << "aisle play: " << lockError << "\n";
         return 2;
     }
-    auto game = Game::create(options, error);
-    if (!game) {
-        err << "aisle play: the game cannot be launched: " << error << "\n";
-        return 2;
-    }
-    game->world().system<AdNetworks>().setAutoClose(true);
-    BotSession s(*game, static_cast<float>(*frame));
-    std::string line;
-    if (!s.launch(line, error)) {
-        err << "aisle play: " << error << "\n";
-        return 1;
-    }
-    out << line << "\n";
-
+    int chestTotal = 0, lastCoins = 0;
     const BotKind bot = botName == "idle" ? BotKind::Idle : BotKind::Greedy;
     bool revivedBefore = false;  // the level being played was revived once already
     int levelsPlayed = 0;        // levels left behind (completed or skipped) in this run
-    for (long long attempt = 1; attempt <= *levels; ++attempt) {
-        Attempt a;
-        if (!playAttempt(s, bot, revivedBefore, a, error)) {
+    long long attempt = 0;
+    // One launch, from the splash: the menu's rewards when `report` is given, then `attempts`
+    // attempts. 0 when all went well, else the exit status.
+    auto launchOnce = [&](long long attempts, const std::function<void(World&)>& beforeLaunch,
+                          const std::function<void(const MenuRewards&)>& report) {
+        GameOptions o = options;
+        if (beforeLaunch)
+            o.prepare = [&, beforeLaunch](World& world) {
+                beforeLaunch(world);
+                options.prepare(world);
+            };
+        auto game = Game::create(o, error);
+        if (!game) {
+            err << "aisle play: the game cannot be launched: " << error << "\n";
+            return 2;
+        }
+        game->world().system<AdNetworks>().setAutoClose(true);
+        BotSession s(*game, static_cast<float>(*frame));
+        std::string line;
+        if (!s.launch(line, error)) {
             err << "aisle play: " << error << "\n";
             return 1;
         }
-        std::string reasonPart = a.reason.empty() ? "" : " reason=\"" + a.reason + "\"";
-        char text[1024];
-        std::snprintf(text, sizeof text,
-                      "level %d: attempt=%lld theme=%s level=%d ending=%s outcome=%s fights=%s performances=%s "
-                      "result=%s%s score=%.1f diamonds=%d redress=%s payout=%d claim=%s chest=%s coins=%d ads=%s "
-                      "time=%.2fs",
-                      levelsPlayed + 1, attempt, a.theme.c_str(), a.shownLevel, a.ending.c_str(), a.outcome.c_str(),
-                      a.fights.c_str(), a.performances.c_str(), a.result.c_str(), reasonPart.c_str(), a.bestScore,
-                      a.diamonds, a.redress.c_str(), a.payout, a.claim.c_str(), a.chest.c_str(), GameData::Coins(),
-                      a.ads.c_str(), a.seconds);
-        out << text << "\n";
-        if (a.result == "stuck" || a.result == "load_failed") return 1;
-        if (a.movedOn) ++levelsPlayed;
-    }
+        out << line << "\n";
+        if (report) report(collectMenuRewards(s));
+        lastCoins = GameData::Coins();
+        for (long long n = 0; n < attempts; ++n) {
+            ++attempt;
+            Attempt a;
+            if (!playAttempt(s, bot, revivedBefore, a, error)) {
+                err << "aisle play: " << error << "\n";
+                return 1;
+            }
+            std::string reasonPart = a.reason.empty() ? "" : " reason=\"" + a.reason + "\"";
+            char text[1024];
+            std::snprintf(text, sizeof text,
+                          "level %d: attempt=%lld theme=%s level=%d ending=%s outcome=%s fights=%s performances=%s "
+                          "result=%s%s score=%.1f diamonds=%d redress=%s payout=%d claim=%s chest=%s coins=%d ads=%s "
+                          "time=%.2fs",
+                          levelsPlayed + 1, attempt, a.theme.c_str(), a.shownLevel, a.ending.c_str(), a.outcome.c_str(),
+                          a.fights.c_str(), a.performances.c_str(), a.result.c_str(), reasonPart.c_str(), a.bestScore,
+                          a.diamonds, a.redress.c_str(), a.payout, a.claim.c_str(), a.chest.c_str(), GameData::Coins(),
+                          a.ads.c_str(), a.seconds);
+            out << text << "\n";
+            if (a.result == "stuck" || a.result == "load_failed") return 1;
+            if (a.movedOn) ++levelsPlayed;
+            lastCoins = GameData::Coins();
+            if (days && a.chest != "none") chestTotal += std::stoi(a.chest);
+        }
+        return 0;
+    };
+    if (!days) return launchOnce(*levels, nullptr, nullptr);
+
+    // A week of play in one command: the clock is set at each launch and runs on with the game.
+    std::optional<DateTime> first;
+    int welcomeTotal = 0, giftTotal = 0, launches = 0;
+    for (long long day = 0; day < *days; ++day)
+        for (int hour : kLaunchHours) {
+            ++launches;
+            auto setClock = [&, day, hour](World& world) {
+                Platform& platform = world.system<Platform>();
+                if (!first) first = firstDay(world.store(), platform.wallClock().utcOffsetTicks());
+                DateTime at = first->addDays(static_cast<int>(day)).addTicks(hour * 3600 * DateTime::kTicksPerSecond);
+                if (FakeWallClock* clock = platform.fakeWallClock()) clock->set(at);
+            };
+            auto report = [&, day](const MenuRewards& r) {
+                if (r.welcome > 0) welcomeTotal += r.welcome;
+                if (r.gift > 0) giftTotal += r.gift;
+                char text[256];
+                std::string date = first->addDays(static_cast<int>(day)).toString().substr(0, 10);
+                std::snprintf(text, sizeof text, "day %lld %s %02d:00: welcome=%s gift=%s%s keys=%d coins=%d", day + 1,
+                              date.c_str(), hour, rewardText(r.welcome).c_str(), rewardText(r.gift).c_str(),
+                              r.giftWait.empty() ? "" : (" gift_in=" + r.giftWait).c_str(),
+                              GameData::Store().getInt("KeyVal", 0), GameData::Coins());
+                out << text << "\n";
+            };
+            if (int status = launchOnce(*levels, setClock, report)) return status;
+        }
+    out << "days: " << *days << " launches=" << launches << " welcome=" << welcomeTotal << " gift=" << giftTotal
+        << " chest=" << chestTotal << " coins=" << lastCoins << "\n";
     return 0;
 }
 

@@ -15,7 +15,7 @@ const char* kHelp =
     "usage: aisle COMMAND [options]\n"
     "\n"
     "commands:\n"
-    "  play [--headless] [--levels N] [--seed S] [--data DIR] [--content DIR]\n"
+    "  play [--headless] [--levels N] [--days N] [--seed S] [--data DIR] [--content DIR]\n"
     "                     play the game in a window; headless, a bot plays and reports each level\n"
     "  play --screenshot FILE.png --after SECONDS [--script SCENARIO.json]\n"
     "                     play for a while, write what the window shows and exit\n"

@@ -139,3 +139,37 @@ TEST_F(PlayTest, BadArgumentsAreRefusedWithTheirName) {
 }
 
 }  // namespace
+
+// Two simulated days without levels: the gift ripens once a day (8 h after its first showing, so
+// at the evening launch), the welcome back 8 h after its last claim (the first evening, then the
+// next morning and evening), each paid as the panel says, and a second run goes on in time.
+TEST_F(PlayTest, DaysOfLaunchesRipenTheGiftAndTheWelcomeBack) {
+    auto days = [&](const std::string& n) {
+        std::ostringstream out, err;
+        int status = app::runPlayCommand({"--headless", "--days", n, "--levels", "0", "--frame", "0.05", "--data",
+                                          (dir / "d").string(), "--content", AISLE_SOURCE_DIR "/content"},
+                                         out, err);
+        EXPECT_EQ(status, 0) << err.str();
+        std::vector<std::map<std::string, std::string>> lines;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("day", 0) == 0) lines.push_back(fields(line));
+        return lines;
+    };
+    auto first = days("2");
+    ASSERT_EQ(first.size(), 7u);  // six launches and the sum
+    const char* welcome[] = {"none", "none", "50", "100", "none", "150"};
+    const char* gift[] = {"none", "none", "200", "none", "none", "200"};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(first[k]["welcome"], welcome[k]) << "launch " << k;
+        EXPECT_EQ(first[k]["gift"], gift[k]) << "launch " << k;
+    }
+    EXPECT_EQ(first[0]["gift_in"], "07:59:59");
+    EXPECT_EQ(first[6]["welcome"], "300");
+    EXPECT_EQ(first[6]["gift"], "400");
+    EXPECT_EQ(first[6]["coins"], "700");
+    auto again = days("1");
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[0]["welcome"], "200") << "the next morning, 13 h after the last claim";
+    EXPECT_EQ(again[2]["gift"], "200");
+}
