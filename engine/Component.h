@@ -73,9 +73,14 @@ protected:
     // once, when it is destroyed (after onDestroy, before its memory goes at a stage boundary).
     // A component whose destructor also lets go of a system makes that idempotent.
     virtual void onRelease() {}
+    // Engine parts that keep something worked out from the object's world placement (collider
+    // bounds) ask to be told when it changes, so that they never have to look for changes.
+    void watchTransform(bool on);
+    virtual void transformChanged() {}
 
 private:
     friend class Object;
+    friend class Transform;
     friend class World;
 
     static constexpr uint8_t kUpdateHook = 1, kLateUpdateHook = 2, kFixedUpdateHook = 4;
@@ -87,8 +92,9 @@ private:
     bool started = false;
     bool enableDelivered = false;  // onEnable ran and onDisable has not yet
     bool destroyRequested = false;
-    bool destroying = false;                     // destroyed on its own: its hooks are running or have run
-    bool released = false;                       // onRelease ran and the world forgot it; only its memory is left
+    bool destroying = false;  // destroyed on its own: its hooks are running or have run
+    bool released = false;    // onRelease ran and the world forgot it; only its memory is left
+    bool watchingTransform = false;
     size_t liveIndex = static_cast<size_t>(-1);  // slot in the world's list of behaviours
 };
 

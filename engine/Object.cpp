@@ -59,6 +59,12 @@ DelayHandle Component::invoke(std::function<void()> fn, float seconds) {
 
 void Component::cancelInvokes() { world().routines().cancelDelaysOf(this); }
 
+void Component::watchTransform(bool on) {
+    if (on == watchingTransform || !owner) return;
+    watchingTransform = on;
+    owner->transformWatchers += on ? 1 : -1;
+}
+
 // ---- Transform ----
 
 Transform* Transform::parent() const {
@@ -66,20 +72,46 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-Vec3 Transform::position() const {
-    const Transform* p = parent();
-    if (!p) return localPos;
-    return p->rotation() * scale(p->lossyScale(), localPos) + p->position();
+void Transform::setLocalPosition(const Vec3& p) {
+    localPos = p;
+    changed();
 }
 
-Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? (p->rotation() * localRot).normalized() : localRot;
+void Transform::setLocalRotation(const Quat& q) {
+    localRot = q.normalized();
+    changed();
 }
 
-Vec3 Transform::lossyScale() const {
-    const Transform* p = parent();
-    return p ? scale(p->lossyScale(), localScl) : localScl;
+void Transform::setLocalScale(const Vec3& s) {
+    localScl = s;
+    changed();
+}
+
+void Transform::setLocalEulerAngles(const Vec3& degrees) {
+    localRot = Quat::euler(degrees);
+    changed();
+}
+
+void Transform::refreshWorld() const {
+    if (const Transform* p = parent()) {
+        const Placement& up = p->placement();
+        cached.position = up.rotation * scale(up.scale, localPos) + up.position;
+        cached.rotation = (up.rotation * localRot).normalized();
+        cached.scale = scale(up.scale, localScl);
+    } else {
+        cached = {localPos, localRot, localScl};
+    }
+    worldStale = false;
+}
+
+void Transform::changed() {
+    if (worldStale) return;
+    worldStale = true;
+    Object& self = object();
+    if (self.transformWatchers > 0)
+        for (auto& c : self.components)
+            if (c->watchingTransform) c->transformChanged();
+    for (auto& child : self.childObjects) child->transformComponent->changed();
 }
 
 namespace {
@@ -92,11 +124,13 @@ Vec3 divide(const Vec3& v, const Vec3& s) {
 void Transform::setPosition(const Vec3& p) {
     const Transform* par = parent();
     localPos = par ? divide(par->rotation().inverse() * (p - par->position()), par->lossyScale()) : p;
+    changed();
 }
 
 void Transform::setRotation(const Quat& q) {
     const Transform* par = parent();
     localRot = par ? (par->rotation().inverse() * q).normalized() : q.normalized();
+    changed();
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const { return rotation() * scale(lossyScale(), local) + position(); }
@@ -238,6 +272,7 @@ void Object::setParent(Object* newParent, bool worldPositionStays) {
         setSceneRecursive(target);
         target->rootObjects.push_back(std::move(self));
     }
+    transformComponent->changed();
     if (worldPositionStays) {
         transformComponent->setPosition(pos);
         transformComponent->setRotation(rot);

@@ -26,14 +26,16 @@ public:
     Quat localRotation() const { return localRot; }
     Vec3 localScale() const { return localScl; }
     Vec3 localEulerAngles() const { return localRot.eulerAngles(); }
-    void setLocalPosition(const Vec3& p) { localPos = p; }
-    void setLocalRotation(const Quat& q) { localRot = q.normalized(); }
-    void setLocalScale(const Vec3& s) { localScl = s; }
-    void setLocalEulerAngles(const Vec3& degrees) { localRot = Quat::euler(degrees); }
+    void setLocalPosition(const Vec3& p);
+    void setLocalRotation(const Quat& q);
+    void setLocalScale(const Vec3& s);
+    void setLocalEulerAngles(const Vec3& degrees);
 
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    // World placement, kept from the last time it was worked out until this transform or one of
+    // its parents changes.
+    Vec3 position() const { return placement().position; }
+    Quat rotation() const { return placement().rotation; }
+    Vec3 lossyScale() const { return placement().scale; }
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setPosition(const Vec3& p);
     void setRotation(const Quat& q);
@@ -57,9 +59,27 @@ public:
     void setSiblingIndex(int index);
 
 private:
+    friend class Object;
+
+    struct Placement {
+        Vec3 position{};
+        Quat rotation{};
+        Vec3 scale = Vec3::one();
+    };
+    const Placement& placement() const {
+        if (worldStale) refreshWorld();
+        return cached;
+    }
+    void refreshWorld() const;
+    // This placement and every one below it in the hierarchy must be worked out again.
+    void changed();
+
     Vec3 localPos{};
     Quat localRot{};
     Vec3 localScl = Vec3::one();
+    mutable Placement cached;
+    // A stale transform's children are stale too, so marking stops at one that already is.
+    mutable bool worldStale = true;
 };
 
 class Object : public Trackable {
@@ -158,6 +178,7 @@ private:
     std::vector<std::unique_ptr<Object>> childObjects;
     std::vector<std::unique_ptr<Component>> components;
     Transform* transformComponent = nullptr;
+    int transformWatchers = 0;  // components told when the world placement changes
     bool shown = true;
     bool shownInHierarchy = false;
     bool destroyRequested = false;

@@ -14,7 +14,6 @@ namespace engine {
 
 namespace {
 
-constexpr size_t kNoEntry = static_cast<size_t>(-1);
 constexpr float kMinMass = 1e-7f;
 // Slack for "touching": shapes that meet exactly count as overlapping despite rounding.
 constexpr float kTouch = 1e-5f;
@@ -156,13 +155,9 @@ bool boxesOverlap(const ColliderShape& a, const ColliderShape& b) {
 
 // ---- shapes ----
 
-WorldPose worldPose(const Transform& t) {
-    const Transform* parent = t.parent();
-    if (!parent) return {t.localPosition(), t.localRotation(), t.localScale()};
-    WorldPose p = worldPose(*parent);
-    return {p.rotation * scale(p.scale, t.localPosition()) + p.position, (p.rotation * t.localRotation()).normalized(),
-            scale(p.scale, t.localScale())};
-}
+// Reading through the transform keeps its placement worked out, which is what lets it tell the
+// colliders on it when the placement changes.
+WorldPose worldPose(const Transform& t) { return {t.position(), t.rotation(), t.lossyScale()}; }
 
 Bounds ColliderShape::bounds() const {
     if (kind == Kind::Box) {
@@ -383,15 +378,17 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 void Collider::reflect(Reflector& r) {
     r.field("isTrigger", isTrigger);
-    r.field("center", center);
+    reflectShape(r, "center", center);
 }
 
 void Collider::onEnable() {
     system = &world().system<PhysicsSystem>();
     system->addCollider(*this);
+    watchTransform(true);
 }
 
 void Collider::onDisable() {
+    watchTransform(false);
     if (system) system->removeCollider(*this);
 }
 
@@ -401,7 +398,7 @@ void Collider::onDestroy() {
 
 void BoxCollider::reflect(Reflector& r) {
     Collider::reflect(r);
-    r.field("size", size);
+    reflectShape(r, "size", size);
 }
 
 ColliderShape BoxCollider::shapeAt(const WorldPose& pose) const {
@@ -423,7 +420,7 @@ Bounds BoxCollider::boundsAt(const WorldPose& pose) const {
 
 void SphereCollider::reflect(Reflector& r) {
     Collider::reflect(r);
-    r.field("radius", radius);
+    reflectShape(r, "radius", radius);
 }
 
 ColliderShape SphereCollider::shapeAt(const WorldPose& pose) const {
@@ -437,9 +434,9 @@ ColliderShape SphereCollider::shapeAt(const WorldPose& pose) const {
 
 void CapsuleCollider::reflect(Reflector& r) {
     Collider::reflect(r);
-    r.field("radius", radius);
-    r.field("height", height);
-    r.field("direction", direction);
+    reflectShape(r, "radius", radius);
+    reflectShape(r, "height", height);
+    reflectShape(r, "direction", direction);
     if (r.currentMode() == Reflector::Mode::Read && (direction < 0 || direction > 2)) {
         r.context().error("direction " + std::to_string(direction) + " is not an axis (0 x, 1 y, 2 z)");
         direction = 1;
@@ -471,23 +468,83 @@ struct PhysicsSystem::Contact {
     bool gone = false;              // ended by a destruction; pending events for it are dropped
 };
 
-size_t PhysicsSystem::colliderCount() const { return entries.size() - removedEntries; }
+namespace {
+
+// Resting colliders longer than this along z go to the list every body checks, so that one long
+// zone does not make every look-up start far back.
+constexpr float kLongCollider = 4.0f;
+// Recent arrivals are merged into the bulk once they are more than this (or more than its square
+// root); removals leave holes that are closed once they are this many and half of the list.
+constexpr size_t kRecentLimit = 64;
+
+bool byStart(const Bounds& a, const Bounds& b) { return a.min.z < b.min.z; }
+
+}  // namespace
 
 void PhysicsSystem::addCollider(Collider& c) {
-    if (c.entry != kNoEntry) return;
+    if (c.place != Collider::Place::None) return;
     if (c.serial == 0) c.serial = ++nextSerial;
-    c.entry = entries.size();
-    Entry e;
-    e.collider = &c;
-    e.key = std::numeric_limits<float>::infinity();
-    entries.push_back(e);
+    ++registered;
+    queue(c);
 }
 
 void PhysicsSystem::removeCollider(Collider& c) {
-    if (c.entry == kNoEntry) return;
-    entries[c.entry].collider = nullptr;
-    ++removedEntries;
-    c.entry = kNoEntry;
+    if (c.place == Collider::Place::None) return;
+    unlist(c);
+    c.place = Collider::Place::None;
+    --registered;
+}
+
+void PhysicsSystem::colliderChanged(Collider& c) {
+    switch (c.place) {
+        case Collider::Place::Sorted:
+        case Collider::Place::Recent:
+        case Collider::Place::Long:
+        case Collider::Place::Parked:
+            unlist(c);
+            queue(c);
+            break;
+        default:  // not registered, already waiting, or refreshed every step anyway
+            break;
+    }
+}
+
+void PhysicsSystem::queue(Collider& c) {
+    c.place = Collider::Place::Queued;
+    c.slot = queued.size();
+    queued.push_back(&c);
+}
+
+// Takes the collider out of whatever list holds it; slots in the sorted lists become holes.
+void PhysicsSystem::unlist(Collider& c) {
+    switch (c.place) {
+        case Collider::Place::Queued:
+            queued[c.slot] = nullptr;
+            break;
+        case Collider::Place::Sorted:
+            sorted.items[c.slot].collider = nullptr;
+            ++sorted.holes;
+            break;
+        case Collider::Place::Recent:
+            recent.items[c.slot].collider = nullptr;
+            ++recent.holes;
+            break;
+        case Collider::Place::Long:
+            longOnes[c.slot] = longOnes.back();
+            longOnes[c.slot].collider->slot = c.slot;
+            longOnes.pop_back();
+            break;
+        case Collider::Place::Moving:
+            std::erase(moving, &c);
+            break;
+        case Collider::Place::None:
+        case Collider::Place::Parked:
+            break;
+    }
+}
+
+void Collider::shapeChanged() {
+    if (system) system->colliderChanged(*this);
 }
 
 void PhysicsSystem::forgetCollider(Collider& c) {
@@ -537,19 +594,25 @@ void PhysicsSystem::physicsStep(float stepSeconds) {
         if (b->isActiveAndEnabled()) b->integrate(stepSeconds, gravity);
     for (Rigidbody* b : bodies)
         if (b->isActiveAndEnabled()) markAttached(b->object(), b);
-    refreshEntries();
-    sortEntries();
+    releaseMovingColliders();
+    settleQueued();
     findPairs();
     mergeContacts();
     dispatch();
 }
 
-// Walking down from the few bodies is cheaper than walking up from every collider.
+// Walking down from the few bodies is cheaper than walking up from every collider. The bodies'
+// colliders leave the resting lists for as long as they have a body.
 void PhysicsSystem::markAttached(Object& o, Rigidbody* body) {
     for (auto& c : o.allComponents())
         if (auto* collider = dynamic_cast<Collider*>(c.get())) {
             collider->bodyStamp = stamp;
             collider->stepBody = body;
+            if (collider->place != Collider::Place::None && collider->place != Collider::Place::Moving) {
+                unlist(*collider);
+                collider->place = Collider::Place::Moving;
+                moving.push_back(collider);
+            }
         }
     for (auto& child : o.children()) {
         // A child with a body of its own is that body's, or nobody's while it is disabled.
@@ -558,96 +621,150 @@ void PhysicsSystem::markAttached(Object& o, Rigidbody* body) {
     }
 }
 
-void PhysicsSystem::refreshEntries() {
-    if (removedEntries > 0) {
-        std::erase_if(entries, [](const Entry& e) { return e.collider == nullptr; });
-        removedEntries = 0;
-    }
-    for (Entry& e : entries) {
-        Collider* c = e.collider;
-        e.active = c->isActiveAndEnabled();
-        if (e.active) {
-            // Only the bounds are kept: writing every shape back to its collider costs more than
-            // working the few candidates' shapes out again.
-            e.box = c->boundsAt(worldPose(c->transform()));
-            e.active = finite(e.box);
-        }
-        e.key = e.active ? e.box.min.z : std::numeric_limits<float>::infinity();
-        e.body = c->bodyStamp == stamp ? c->stepBody : nullptr;
-        e.trigger = c->isTrigger;
-    }
+// Colliders whose body went away or was disabled rest from now on.
+void PhysicsSystem::releaseMovingColliders() {
+    std::erase_if(moving, [this](Collider* c) {
+        if (c->bodyStamp == stamp) return false;
+        queue(*c);
+        return true;
+    });
 }
 
-// The order changes little from step to step, so insertion sort is near linear; a big shuffle
-// (many colliders added at once out of order) falls back to a full sort.
-void PhysicsSystem::sortEntries() {
-    size_t n = entries.size();
-    size_t budget = 4 * n + 64, moves = 0;
-    bool shuffled = false;
-    for (size_t i = 1; i < n && !shuffled; ++i) {
-        if (entries[i - 1].key <= entries[i].key) continue;
-        Entry moving = entries[i];
-        size_t j = i;
-        while (j > 0 && entries[j - 1].key > moving.key) {
-            entries[j] = entries[j - 1];
-            --j;
-            if (++moves > budget) {
-                shuffled = true;
-                break;
+// Works out the bounds of the resting colliders that arrived or changed, and files them.
+void PhysicsSystem::settleQueued() {
+    arrivals.clear();
+    for (Collider* c : queued) {
+        if (!c) continue;
+        Bounds box = c->boundsAt(worldPose(c->transform()));
+        if (!finite(box)) {
+            c->place = Collider::Place::Parked;
+        } else if (box.max.z - box.min.z > kLongCollider) {
+            c->place = Collider::Place::Long;
+            c->slot = longOnes.size();
+            longOnes.push_back({c, box});
+        } else {
+            arrivals.push_back({c, box});
+        }
+    }
+    queued.clear();
+    if (!arrivals.empty()) {
+        std::sort(arrivals.begin(), arrivals.end(), [](const Entry& a, const Entry& b) {
+            return a.box.min.z != b.box.min.z ? byStart(a.box, b.box) : a.collider->serial < b.collider->serial;
+        });
+        mergeInto(recent, arrivals);
+        for (size_t i = 0; i < recent.items.size(); ++i)
+            if (Collider* c = recent.items[i].collider) {
+                c->place = Collider::Place::Recent;
+                c->slot = i;
             }
-        }
-        entries[j] = moving;
     }
-    if (shuffled)
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    for (size_t i = 0; i < n; ++i) entries[i].collider->entry = i;
+    // Recent arrivals cost every look-up and every arrival a pass over them, a merge costs a pass
+    // over the bulk: merging at the square root of the bulk keeps both small.
+    size_t bulk = sorted.items.size() - sorted.holes;
+    size_t limit = std::max(kRecentLimit, static_cast<size_t>(std::sqrt(static_cast<double>(bulk))));
+    if (recent.items.size() - recent.holes > limit) {
+        mergeInto(sorted, recent.items);
+        recent = SortedList{};
+        compact(sorted, Collider::Place::Sorted);
+    } else if (sorted.holes > kRecentLimit && sorted.holes > sorted.items.size() / 2) {
+        compact(sorted, Collider::Place::Sorted);
+    }
 }
 
-// Sweep along z. Only pairs with at least one body can touch, so static colliders are never
-// tested against each other: each static looks ahead among the bodies' colliders and each body's
-// collider looks ahead among the statics and the other bodies' colliders, every z-overlapping
-// pair being found exactly once.
-void PhysicsSystem::findPairs() {
-    statics.clear();
-    dynamics.clear();
-    for (uint32_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        if (e.active) (e.body ? dynamics : statics).push_back(i);
+// Merges sorted entries into a sorted list, dropping its holes and the new ones' holes.
+void PhysicsSystem::mergeInto(SortedList& list, std::vector<Entry>& sortedNew) {
+    std::vector<Entry> merged;
+    merged.reserve(list.items.size() - list.holes + sortedNew.size());
+    list.deepest = 0;
+    auto a = list.items.begin(), b = sortedNew.begin();
+    auto put = [&merged, &list](const Entry& e) {
+        if (!e.collider) return;
+        merged.push_back(e);
+        list.deepest = std::max(list.deepest, e.box.max.z - e.box.min.z);
+    };
+    while (a != list.items.end() || b != sortedNew.end()) {
+        if (b == sortedNew.end() || (a != list.items.end() && !byStart(b->box, a->box)))
+            put(*a++);
+        else
+            put(*b++);
     }
-    pairs.clear();
-    if (dynamics.empty()) return;
+    list.items.swap(merged);
+    list.holes = 0;
+}
 
-    size_t first = 0;
-    for (uint32_t s : statics) {
-        const Entry& se = entries[s];
-        while (first < dynamics.size() && entries[dynamics[first]].key < se.key) ++first;
-        for (size_t k = first; k < dynamics.size() && entries[dynamics[k]].key <= se.box.max.z; ++k)
-            consider(se, entries[dynamics[k]]);
+void PhysicsSystem::compact(SortedList& list, Collider::Place place) {
+    std::erase_if(list.items, [](const Entry& e) { return e.collider == nullptr; });
+    list.holes = 0;
+    list.deepest = 0;
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        Entry& e = list.items[i];
+        e.collider->place = place;
+        e.collider->slot = i;
+        list.deepest = std::max(list.deepest, e.box.max.z - e.box.min.z);
     }
-    first = 0;
-    for (size_t di = 0; di < dynamics.size(); ++di) {
-        const Entry& de = entries[dynamics[di]];
-        while (first < statics.size() && entries[statics[first]].key <= de.key) ++first;
-        for (size_t k = first; k < statics.size() && entries[statics[k]].key <= de.box.max.z; ++k)
-            consider(de, entries[statics[k]]);
-        for (size_t k = di + 1; k < dynamics.size() && entries[dynamics[k]].key <= de.box.max.z; ++k)
-            consider(de, entries[dynamics[k]]);
+}
+
+// Only pairs with at least one body can touch, so resting colliders are never tested against
+// each other. Each body's collider looks up the resting ones whose z range meets its own, and
+// sweeps along z among the other bodies' colliders.
+void PhysicsSystem::findPairs() {
+    pairs.clear();
+    movingEntries.clear();
+    for (Collider* c : moving) {
+        if (!c->isActiveAndEnabled()) continue;
+        Bounds box = c->boundsAt(worldPose(c->transform()));
+        if (finite(box)) movingEntries.push_back({c, box});
+    }
+    std::sort(movingEntries.begin(), movingEntries.end(), [](const Entry& a, const Entry& b) {
+        return a.box.min.z != b.box.min.z ? byStart(a.box, b.box) : a.collider->serial < b.collider->serial;
+    });
+    for (size_t di = 0; di < movingEntries.size(); ++di) {
+        const Entry& de = movingEntries[di];
+        findResting(de, sorted);
+        findResting(de, recent);
+        for (const Entry& le : longOnes)
+            if (le.box.min.z <= de.box.max.z && le.box.max.z >= de.box.min.z) considerResting(de, le);
+        for (size_t k = di + 1; k < movingEntries.size() && movingEntries[k].box.min.z <= de.box.max.z; ++k)
+            consider(de, movingEntries[k]);
     }
     std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
         return x.a->serial != y.a->serial ? x.a->serial < y.a->serial : x.b->serial < y.b->serial;
     });
 }
 
+void PhysicsSystem::findResting(const Entry& moving, const SortedList& list) {
+    float from = moving.box.min.z - list.deepest;
+    auto it = std::lower_bound(list.items.begin(), list.items.end(), from,
+                               [](const Entry& e, float z) { return e.box.min.z < z; });
+    for (; it != list.items.end() && it->box.min.z <= moving.box.max.z; ++it)
+        if (it->collider && it->box.max.z >= moving.box.min.z) considerResting(moving, *it);
+}
+
+// The exact tests round differently with their sides swapped, so the one that starts first along z
+// always goes first: touching shapes then give the same answer however the lists are kept.
+void PhysicsSystem::considerResting(const Entry& moving, const Entry& resting) {
+    if (resting.box.min.z <= moving.box.min.z)
+        consider(resting, moving);
+    else
+        consider(moving, resting);
+}
+
 void PhysicsSystem::consider(const Entry& a, const Entry& b) {
-    if (!a.trigger && !b.trigger) return;
-    if (a.body == b.body) return;  // one body's own colliders never touch each other
+    Collider* ca = a.collider;
+    Collider* cb = b.collider;
+    if (!ca->isTrigger && !cb->isTrigger) return;
+    Rigidbody* ba = ca->place == Collider::Place::Moving ? ca->stepBody : nullptr;
+    Rigidbody* bb = cb->place == Collider::Place::Moving ? cb->stepBody : nullptr;
+    if (ba == bb) return;  // one body's own colliders never touch each other
     if (a.box.min.x > b.box.max.x || b.box.min.x > a.box.max.x) return;
     if (a.box.min.y > b.box.max.y || b.box.min.y > a.box.max.y) return;
-    if (!a.collider->overlaps(*b.collider)) return;
-    if (a.collider->serial < b.collider->serial)
-        pairs.push_back({a.collider, b.collider});
+    // Resting colliders are only looked at here, so a pending destroy is noticed here too.
+    if (!cb->isActiveAndEnabled() || !ca->isActiveAndEnabled()) return;
+    if (!ca->overlaps(*cb)) return;
+    if (ca->serial < cb->serial)
+        pairs.push_back({ca, cb});
     else
-        pairs.push_back({b.collider, a.collider});
+        pairs.push_back({cb, ca});
 }
 
 void PhysicsSystem::mergeContacts() {

@@ -156,10 +156,28 @@ private:
     PhysicsSystem* system = nullptr;
 };
 
+class Collider;
+
+// A field that decides a collider's shape. Assigning a different value tells the physics, which
+// keeps the bounds of colliders without a body from one step to the next.
+template <class T>
+class ShapeField {
+public:
+    ShapeField(Collider* owner, T initial) : owner(owner), value(initial) {}
+    ShapeField(const ShapeField&) = delete;
+    ShapeField& operator=(const ShapeField& other) { return *this = other.value; }
+    ShapeField& operator=(const T& v);
+    operator const T&() const { return value; }
+
+private:
+    Collider* owner;
+    T value;
+};
+
 class Collider : public Component {
 public:
     bool isTrigger = false;
-    Vec3 center{};  // offset in the object's space
+    ShapeField<Vec3> center{this, {}};  // offset in the object's space
 
     ~Collider() override;
 
@@ -175,27 +193,51 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
+    // The shape or the placement changed.
+    void shapeChanged();
+
 protected:
     void onRelease() override;
     virtual ColliderShape shapeAt(const WorldPose& pose) const = 0;
-    // Called for every collider in every step; shapes with a cheaper way to their bounds say so.
+    // Shapes with a cheaper way to their bounds say so.
     virtual Bounds boundsAt(const WorldPose& pose) const { return shapeAt(pose).bounds(); }
     Vec3 worldCenter(const WorldPose& pose) const { return pose.rotation * scale(pose.scale, center) + pose.position; }
+    void transformChanged() override { shapeChanged(); }
+    template <class T>
+    static void reflectShape(Reflector& r, const char* name, ShapeField<T>& field) {
+        T value = field;
+        r.field(name, value);
+        field = value;
+    }
 
 private:
     friend class PhysicsSystem;
 
+    // Where the system keeps the collider: nowhere (not registered), waiting for its bounds to be
+    // worked out, in one of the lists of colliders without a body, parked (bounds not finite), or
+    // among the bodies' colliders of the last step.
+    enum class Place : uint8_t { None, Queued, Sorted, Recent, Long, Parked, Moving };
+
     PhysicsSystem* system = nullptr;
-    size_t entry = static_cast<size_t>(-1);  // slot in the system's sorted list while registered
-    uint64_t serial = 0;                     // registration order; orders events
-    uint64_t bodyStamp = 0;                  // step in which stepBody was found
+    Place place = Place::None;
+    size_t slot = 0;         // index in the list `place` names
+    uint64_t serial = 0;     // registration order; orders events
+    uint64_t bodyStamp = 0;  // step in which stepBody was found
     Rigidbody* stepBody = nullptr;
     int contactCount = 0;
 };
 
+template <class T>
+ShapeField<T>& ShapeField<T>::operator=(const T& v) {
+    if (value == v) return *this;
+    value = v;
+    owner->shapeChanged();
+    return *this;
+}
+
 class BoxCollider final : public Collider {
 public:
-    Vec3 size = Vec3::one();
+    ShapeField<Vec3> size{this, Vec3::one()};
     void reflect(Reflector& r) override;
 
 protected:
@@ -205,7 +247,7 @@ protected:
 
 class SphereCollider final : public Collider {
 public:
-    float radius = 0.5f;
+    ShapeField<float> radius{this, 0.5f};
     void reflect(Reflector& r) override;
 
 protected:
@@ -215,15 +257,20 @@ protected:
 // Height is end to end, caps included; direction is the object axis it runs along (0 x, 1 y, 2 z).
 class CapsuleCollider final : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
+    ShapeField<float> radius{this, 0.5f};
+    ShapeField<float> height{this, 2.0f};
+    ShapeField<int> direction{this, 1};
     void reflect(Reflector& r) override;
 
 protected:
     ColliderShape shapeAt(const WorldPose& pose) const override;
 };
 
+// Colliders without a body stay where they are between steps, so their bounds are kept, sorted
+// along z (the track's length), and worked out again only when the collider says it changed.
+// Each step refreshes only the bodies' colliders, and each of those looks up the resting
+// colliders whose z range meets its own: the cost of a step follows the bodies and what they
+// touch, not the length of the track.
 class PhysicsSystem : public WorldSystem {
 public:
     explicit PhysicsSystem(World&) {}
@@ -232,7 +279,7 @@ public:
 
     void physicsStep(float stepSeconds) override;
 
-    size_t colliderCount() const;
+    size_t colliderCount() const { return registered; }
     size_t bodyCount() const { return bodies.size(); }
     size_t contactCount() const { return contacts.size(); }
 
@@ -242,12 +289,15 @@ private:
 
     struct Contact;
     struct Entry {
-        Collider* collider = nullptr;
-        Rigidbody* body = nullptr;
+        Collider* collider = nullptr;  // null: removed, the slot waits for the next compaction
         Bounds box;
-        float key = 0;  // box.min.z, or +inf while the collider takes no part
-        bool active = false;
-        bool trigger = false;
+    };
+    // Resting colliders sorted by box.min.z; `deepest` bounds how far before a z range a box
+    // that reaches into it can start.
+    struct SortedList {
+        std::vector<Entry> items;
+        size_t holes = 0;
+        float deepest = 0;
     };
     struct Pair {
         Collider* a;
@@ -262,15 +312,22 @@ private:
 
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
+    void colliderChanged(Collider& c);
+    void unlist(Collider& c);
+    void queue(Collider& c);
     void endContactsNow(Collider& dying);
     void forgetCollider(Collider& c);
     void addBody(Rigidbody& b);
     void removeBody(Rigidbody& b);
 
     void markAttached(Object& o, Rigidbody* body);
-    void refreshEntries();
-    void sortEntries();
+    void releaseMovingColliders();
+    void settleQueued();
+    void mergeInto(SortedList& list, std::vector<Entry>& sortedNew);
+    void compact(SortedList& list, Collider::Place place);
     void findPairs();
+    void findResting(const Entry& moving, const SortedList& list);
+    void considerResting(const Entry& moving, const Entry& resting);
     void consider(const Entry& a, const Entry& b);
     void mergeContacts();
     void dispatch();
@@ -278,9 +335,15 @@ private:
     void notify(Collider& self, Collider& other, EventKind kind);
 
     std::vector<Rigidbody*> bodies;  // registration order
-    std::vector<Entry> entries;      // sorted by key after each step
-    size_t removedEntries = 0;
-    std::vector<uint32_t> statics, dynamics;
+    size_t registered = 0;
+    // Resting colliders: the bulk, a small list of recent arrivals merged into it now and then,
+    // and the few long ones (floors, zones) that every body checks.
+    SortedList sorted, recent;
+    std::vector<Entry> longOnes;
+    std::vector<Collider*> queued;  // bounds to work out before the next sweep; null when gone
+    std::vector<Collider*> moving;  // the bodies' colliders of the last step
+    std::vector<Entry> movingEntries;
+    std::vector<Entry> arrivals;
     std::vector<Pair> pairs;
     std::vector<std::shared_ptr<Contact>> contacts, nextContacts;  // sorted by serial pair
     std::vector<Event> events;
