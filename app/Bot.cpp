@@ -78,18 +78,65 @@ struct ShapeTest {
     }
 };
 
-ShapeTest nextShapeTest(const World& world, float runnerZ) {
+// Items are read where they stood when the track was read; one that has since moved this far
+// along the track could be missed.
+constexpr float kReadSlack = 2.0f;
+
+}  // namespace
+
+// The track as read once: each kind of thing the bot looks at, in the order the world lists
+// them and sorted along z, read again only when one of that kind is created or destroyed.
+template <class T>
+class Bot::Shelf {
+public:
+    // The ones whose z was in [from, to] when read, in the world's order, still on the track.
+    std::vector<T*> between(const World& world, float from, float to) {
+        if (uint64_t now = world.changesOfType<T>(); now != readAt) {
+            readAt = now;
+            spots.clear();
+            std::vector<T*> all = world.findObjectsOfType<T>(true);
+            for (size_t i = 0; i < all.size(); ++i)
+                spots.push_back({Ref<T>(all[i]), i, all[i]->transform().position().z});
+            std::sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.z < b.z; });
+        }
+        auto first = std::lower_bound(spots.begin(), spots.end(), from - kReadSlack,
+                                      [](const Spot& s, float z) { return s.z < z; });
+        std::vector<const Spot*> near;
+        for (auto it = first; it != spots.end() && it->z <= to + kReadSlack; ++it) near.push_back(&*it);
+        std::sort(near.begin(), near.end(), [](const Spot* a, const Spot* b) { return a->order < b->order; });
+        std::vector<T*> out;
+        for (const Spot* s : near)
+            if (T* t = s->ref.get();
+                t && t->object().activeInHierarchy() && !t->object().isDestroyed() && !t->isDestroyed())
+                out.push_back(t);
+        return out;
+    }
+
+private:
+    struct Spot {
+        Ref<T> ref;
+        size_t order;
+        float z;
+    };
+    std::vector<Spot> spots;
+    uint64_t readAt = static_cast<uint64_t>(-1);
+};
+
+namespace {
+
+ShapeTest nextShapeTest(const World& world, std::vector<BreakableGlass*> glasses, std::vector<Pickable*> items,
+                        float runnerZ) {
     ShapeTest best;
     best.z = runnerZ + kObstacleAhead;
     auto consider = [&](ShapeTest::Kind kind, float z) {
         if (z > runnerZ - kBehind && z < best.z) best = {kind, z};
     };
-    for (auto* glass : world.findObjectsOfType<BreakableGlass>())
+    for (auto* glass : glasses)
         if (glass->canWork && stillOnTrack(*glass))
             consider(glass->IsWall ? ShapeTest::Heavy : ShapeTest::Light, glass->transform().position().z);
     GameManager* gm = GameManager::instane.get();
     bool monsterAtTheEnd = gm && gm->Ending == GameEnding::Monster;
-    for (auto* item : world.findObjectsOfType<Pickable>()) {
+    for (auto* item : items) {
         if (item->PickType == PickableType::WallToJump && stillOnTrack(*item))
             consider(ShapeTest::Slim, item->transform().position().z);
         // The finish of a monster level leads to the fight.
@@ -126,6 +173,15 @@ float halfWidthOf(const Component& item) {
 
 }  // namespace
 
+Bot::Bot(engine::World& world, BotKind kind)
+    : world(world),
+      kind(kind),
+      pickables(std::make_unique<Shelf<Pickable>>()),
+      glasses(std::make_unique<Shelf<BreakableGlass>>()),
+      guests(std::make_unique<Shelf<HurdlePlayer>>()) {}
+
+Bot::~Bot() = default;
+
 Vec2 Bot::screenPoint(float fx, float fy) const {
     Vec2 size = world.system<UISystem>().screenSize();
     return {size.x * fx, size.y * fy};
@@ -151,14 +207,16 @@ float Bot::chooseTarget(float runnerX, float runnerZ) const {
     float low = runner ? std::max(runner->minWidth, -1.4f) : -1.4f;
     float high = runner ? std::min(runner->maxWidth, 1.4f) : 1.4f;
     float speed = runner ? std::max(runner->ForwordSpeed, 1.0f) : 6.0f;
-    ShapeTest test = nextShapeTest(world, runnerZ);
+    float from = runnerZ - kBehind;
+    std::vector<Pickable*> items = pickables->between(world, from, runnerZ + std::max(kObstacleAhead, kLookAhead));
+    ShapeTest test = nextShapeTest(world, glasses->between(world, from, runnerZ + kObstacleAhead), items, runnerZ);
     bool climbAhead = gm && gm->Ending == GameEnding::Stairs;
 
     struct Seen {
         float x, z, halfWidth, value;
     };
     std::vector<Seen> seen, gates;
-    for (auto* item : world.findObjectsOfType<Pickable>()) {
+    for (auto* item : items) {
         if (!stillOnTrack(*item)) continue;
         Vec3 at = item->transform().position();
         float dz = at.z - runnerZ;
@@ -173,7 +231,7 @@ float Bot::chooseTarget(float runnerX, float runnerZ) const {
         if (climbAhead && v > 0 && item->PickType != PickableType::diamond) v *= 1.5f;
         if (v != 0) seen.push_back({at.x, dz, halfWidthOf(*item), v});
     }
-    for (auto* guest : world.findObjectsOfType<HurdlePlayer>()) {
+    for (auto* guest : guests->between(world, from, runnerZ + kLookAhead)) {
         if (!stillOnTrack(*guest)) continue;
         Vec3 at = guest->transform().position();
         float dz = at.z - runnerZ;

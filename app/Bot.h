@@ -2,10 +2,15 @@
 // where, and what they are worth) and steers only by moving a finger on the drag surface.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/Math.h"
 #include "engine/World.h"
+
+class Pickable;
+class BreakableGlass;
+class HurdlePlayer;
 
 namespace app {
 
@@ -13,7 +18,8 @@ enum class BotKind { Greedy, Idle };
 
 class Bot {
 public:
-    Bot(engine::World& world, BotKind kind) : world(world), kind(kind) {}
+    Bot(engine::World& world, BotKind kind);
+    ~Bot();
 
     // Presses the drag surface once to start the run.
     void startRun();
@@ -26,6 +32,9 @@ public:
     float targetX() const { return target; }
 
 private:
+    template <class T>
+    class Shelf;
+
     float chooseTarget(float runnerX, float runnerZ) const;
     engine::Vec2 screenPoint(float fx, float fy) const;
 
@@ -34,6 +43,9 @@ private:
     bool down = false;
     engine::Vec2 finger;
     float target = 0;
+    std::unique_ptr<Shelf<Pickable>> pickables;
+    std::unique_ptr<Shelf<BreakableGlass>> glasses;
+    std::unique_ptr<Shelf<HurdlePlayer>> guests;
 };
 
 }  // namespace app

@@ -73,13 +73,13 @@ const std::vector<std::pair<ClearFlags, const char*>>& EnumNames<ClearFlags>::li
 
 // ---- Camera ----
 
+// Only the world's cameras are looked at; the hierarchy's order is worked out only when several qualify.
 Camera* Camera::main(const World& world) {
-    for (Object* o : world.allObjects()) {
-        if (!o->activeInHierarchy() || o->isDestroyed() || !o->compareTag("MainCamera")) continue;
-        for (Camera* c : o->getComponents<Camera>())
-            if (c->isActiveAndEnabled()) return c;
-    }
-    return nullptr;
+    std::vector<Camera*> tagged;
+    for (Camera* c : world.findObjectsOfTypeInAnyOrder<Camera>())
+        if (c->object().compareTag("MainCamera") && c->isActiveAndEnabled()) tagged.push_back(c);
+    if (tagged.size() > 1) world.sortByHierarchy(tagged);
+    return tagged.empty() ? nullptr : tagged.front();
 }
 
 Vec2 Camera::pixelSize() const {
@@ -181,7 +181,11 @@ Quat VirtualCamera::rotationFrom(const Vec3& position) const {
     return transform().rotation();
 }
 
-void VirtualCamera::onEnable() { enableSerial = world().system<CameraBrain>().nextEnableSerial(); }
+void VirtualCamera::onEnable() { world().system<CameraBrain>().enabled(*this); }
+
+void VirtualCamera::onDisable() {
+    if (auto* brain = world().findSystem<CameraBrain>()) brain->disabled(*this);
+}
 
 void VirtualCamera::reflect(Reflector& r) {
     r.field("Priority", priority);
@@ -197,10 +201,22 @@ void VirtualCamera::reflect(Reflector& r) {
 
 // ---- CameraBrain ----
 
+void CameraBrain::enabled(VirtualCamera& camera) {
+    camera.enableSerial = ++serial;
+    disabled(camera);
+    candidates.emplace_back(&camera);
+}
+
+void CameraBrain::disabled(VirtualCamera& camera) {
+    std::erase_if(candidates, [&camera](const Ref<VirtualCamera>& r) { return !r || r.get() == &camera; });
+}
+
+// The choice depends on priority and enable order alone, so the order of the candidates does not matter.
 VirtualCamera* CameraBrain::liveCamera() const {
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : owner.findObjectsOfType<VirtualCamera>()) {
-        if (!v->isActiveAndEnabled()) continue;
+    for (const Ref<VirtualCamera>& r : candidates) {
+        VirtualCamera* v = r.get();
+        if (!v || !v->isActiveAndEnabled()) continue;
         if (!best || v->priority > best->priority ||
             (v->priority == best->priority && v->enabledSerial() > best->enabledSerial()))
             best = v;

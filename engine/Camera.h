@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Asset.h"
 #include "engine/Component.h"
@@ -99,9 +100,11 @@ public:
     int64_t enabledSerial() const { return enableSerial; }
 
     void onEnable() override;
+    void onDisable() override;
     void reflect(Reflector& r) override;
 
 private:
+    friend class CameraBrain;
     int64_t enableSerial = 0;
 };
 
@@ -121,10 +124,13 @@ public:
     void place(float deltaSeconds);
     void endOfFrame() override;
 
-    int64_t nextEnableSerial() { return ++serial; }
+    // Virtual cameras tell the brain when they start and stop being candidates.
+    void enabled(VirtualCamera& camera);
+    void disabled(VirtualCamera& camera);
 
 private:
     World& owner;
+    std::vector<Ref<VirtualCamera>> candidates;
     Ref<VirtualCamera> live;
     Vec3 base;  // the live camera's damped position, before its offset
     bool hasBase = false;

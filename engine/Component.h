@@ -83,7 +83,7 @@ private:
     friend class Transform;
     friend class World;
 
-    static constexpr uint8_t kUpdateHook = 1, kLateUpdateHook = 2, kFixedUpdateHook = 4;
+    static constexpr uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
 
     Object* owner = nullptr;
     uint8_t emptyHooks = 0;
@@ -95,7 +95,11 @@ private:
     bool destroying = false;  // destroyed on its own: its hooks are running or have run
     bool released = false;    // onRelease ran and the world forgot it; only its memory is left
     bool watchingTransform = false;
-    size_t liveIndex = static_cast<size_t>(-1);  // slot in the world's list of behaviours
+    uint8_t listedHooks = 0;  // the world's hook lists this component is on
+    uint64_t serial = 0;      // creation order among the world's behaviours
+    // The world's by-type lists that hold this component. Kept here because a component being
+    // destroyed can no longer tell what type it was.
+    uint64_t typeLists = 0;
 };
 
 template <class T>

@@ -36,7 +36,12 @@ bool Component::beingDestroyed() const { return destroyRequested || (owner && ow
 void Component::setEnabled(bool value) {
     if (enabledSelf == value) return;
     enabledSelf = value;
-    if (!owner || owner->world().constructing()) return;
+    if (!owner) return;
+    if (value)
+        owner->world().listHooks(this);
+    else
+        owner->world().unlistHooks(this);
+    if (owner->world().constructing()) return;
     if (value)
         owner->world().deliverAwakeAndEnable(this);
     else
@@ -170,6 +175,7 @@ void Transform::setSiblingIndex(int index) {
     if (it == list.end()) return;
     auto owned = std::move(*it);
     list.erase(it);
+    self.world().hierarchyChanged();
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, std::move(owned));
 }
@@ -226,6 +232,13 @@ void Object::refreshHierarchyState(bool parentShown) {
     bool now = parentShown && shown;
     if (now != shownInHierarchy) {
         shownInHierarchy = now;
+        for (auto& c : components) {
+            if (c.get() == transformComponent) continue;
+            if (now)
+                owningWorld->listHooks(c.get());
+            else
+                owningWorld->unlistHooks(c.get());
+        }
         if (!owningWorld->constructing()) {
             // Walk a copy: a hook may add or remove components.
             std::vector<Ref<Component>> list;
@@ -262,6 +275,7 @@ void Object::setParent(Object* newParent, bool worldPositionStays) {
     Vec3 scl = transformComponent->lossyScale();
     std::unique_ptr<Object> self = owningWorld->detach(this);
     if (!self) return;
+    owningWorld->hierarchyChanged();
     if (newParent) {
         parentObject = newParent;
         setSceneRecursive(newParent->owningScene);

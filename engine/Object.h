@@ -178,7 +178,8 @@ private:
     std::vector<std::unique_ptr<Object>> childObjects;
     std::vector<std::unique_ptr<Component>> components;
     Transform* transformComponent = nullptr;
-    int transformWatchers = 0;  // components told when the world placement changes
+    int transformWatchers = 0;            // components told when the world placement changes
+    mutable uint64_t hierarchyOrder = 0;  // depth-first place, numbered when a look-up needs it
     bool shown = true;
     bool shownInHierarchy = false;
     bool destroyRequested = false;

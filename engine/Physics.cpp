@@ -647,10 +647,21 @@ void PhysicsSystem::settleQueued() {
         }
     }
     queued.clear();
+    // Recent arrivals cost every look-up and every arrival a pass over them, a merge costs a pass
+    // over the bulk: merging at the square root of the bulk keeps both small.
+    size_t bulk = sorted.items.size() - sorted.holes;
+    size_t limit = std::max(kRecentLimit, static_cast<size_t>(std::sqrt(static_cast<double>(bulk))));
     if (!arrivals.empty()) {
         std::sort(arrivals.begin(), arrivals.end(), [](const Entry& a, const Entry& b) {
             return a.box.min.z != b.box.min.z ? byStart(a.box, b.box) : a.collider->serial < b.collider->serial;
         });
+        if (arrivals.size() > limit) {  // a whole track at once goes straight into the bulk
+            mergeInto(sorted, arrivals);
+            compact(sorted, Collider::Place::Sorted);
+            std::vector<Entry>().swap(arrivals);
+            std::vector<Collider*>().swap(queued);
+            return;
+        }
         mergeInto(recent, arrivals);
         for (size_t i = 0; i < recent.items.size(); ++i)
             if (Collider* c = recent.items[i].collider) {
@@ -658,10 +669,6 @@ void PhysicsSystem::settleQueued() {
                 c->slot = i;
             }
     }
-    // Recent arrivals cost every look-up and every arrival a pass over them, a merge costs a pass
-    // over the bulk: merging at the square root of the bulk keeps both small.
-    size_t bulk = sorted.items.size() - sorted.holes;
-    size_t limit = std::max(kRecentLimit, static_cast<size_t>(std::sqrt(static_cast<double>(bulk))));
     if (recent.items.size() - recent.holes > limit) {
         mergeInto(sorted, recent.items);
         recent = SortedList{};
@@ -673,6 +680,15 @@ void PhysicsSystem::settleQueued() {
 
 // Merges sorted entries into a sorted list, dropping its holes and the new ones' holes.
 void PhysicsSystem::mergeInto(SortedList& list, std::vector<Entry>& sortedNew) {
+    if (list.items.empty()) {  // nothing to merge with: the new entries become the list
+        list.items.swap(sortedNew);
+        sortedNew.clear();
+        list.holes = 0;
+        list.deepest = 0;
+        std::erase_if(list.items, [](const Entry& e) { return e.collider == nullptr; });
+        for (const Entry& e : list.items) list.deepest = std::max(list.deepest, e.box.max.z - e.box.min.z);
+        return;
+    }
     std::vector<Entry> merged;
     merged.reserve(list.items.size() - list.holes + sortedNew.size());
     list.deepest = 0;

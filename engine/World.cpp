@@ -4,10 +4,6 @@
 
 namespace engine {
 
-namespace {
-constexpr size_t kNotLive = static_cast<size_t>(-1);
-}
-
 std::string TypeRegistry::nameOf(const Component& c) const {
     auto it = names.find(std::type_index(typeid(c)));
     return it == names.end() ? std::string() : it->second;
@@ -54,10 +50,12 @@ Scene& World::replaceActiveScene(const std::string& name, int buildIndex) {
     for (auto& r : roots)
         if (Object* o = r.get()) destroyNow(o);
     active = std::make_unique<Scene>(name, buildIndex);
+    hierarchyChanged();
     return *active;
 }
 
 Object* World::createObject(const std::string& name, Object* parent) {
+    hierarchyChanged();
     auto obj = std::make_unique<Object>(*this, name);
     Object* raw = obj.get();
     if (parent) {
@@ -105,6 +103,7 @@ void World::dontDestroyOnLoad(Object* object) {
     if (object->owningScene == persistent.get()) return;
     auto owned = detach(object);
     if (!owned) return;
+    hierarchyChanged();
     object->setSceneRecursive(persistent.get());
     persistent->rootObjects.push_back(std::move(owned));
 }
@@ -128,21 +127,142 @@ void World::endConstruction() {
         std::vector<Ref<Component>> list;
         for (auto& c : o->components) list.emplace_back(c.get());
         for (auto& c : list)
-            if (c && c.get() != o->transformComponent) deliverAwakeAndEnable(c.get());
+            if (c && c.get() != o->transformComponent) {
+                listHooks(c.get());
+                deliverAwakeAndEnable(c.get());
+            }
     }
 }
 
 void World::registerComponent(Component* c) {
     if (dynamic_cast<Transform*>(c)) return;
-    c->liveIndex = live.size();
-    live.push_back(c);
+    c->serial = ++componentSerial;
+    listHooks(c);
+    for (auto& [type, entry] : typeMembers)
+        if (entry.matches(c)) {
+            entry.members.push_back(c);
+            c->typeLists |= entry.bit;
+            ++entry.changes;
+        }
 }
 
 void World::unregisterComponent(Component* c) {
     if (!tearingDown)
         for (size_t i = 0; i < systems.size(); ++i) systems[i]->componentGone(c);
-    if (c->liveIndex != kNotLive && c->liveIndex < live.size() && live[c->liveIndex] == c) live[c->liveIndex] = nullptr;
-    c->liveIndex = kNotLive;
+    unlistHooks(c);
+    if (c->serial != 0)
+        for (auto& [type, entry] : typeMembers)
+            if (entry.bit == 0 || (c->typeLists & entry.bit)) {
+                auto it = std::find(entry.members.begin(), entry.members.end(), c);
+                if (it != entry.members.end()) {
+                    *it = entry.members.back();
+                    entry.members.pop_back();
+                    ++entry.changes;
+                }
+            }
+}
+
+World::TypeMembers& World::members(std::type_index type, bool (*matches)(const Component*)) const {
+    auto [it, added] = typeMembers.try_emplace(type, TypeMembers{matches, {}, 0, 0});
+    if (added) {  // the first time this type is asked for, every component is looked at once
+        TypeMembers& entry = it->second;
+        if (typeMembers.size() <= 64) entry.bit = uint64_t{1} << (typeMembers.size() - 1);
+        for (Object* o : allObjects())
+            for (auto& c : o->components)
+                if (c->serial != 0 && matches(c.get())) {
+                    entry.members.push_back(c.get());
+                    c->typeLists |= entry.bit;
+                }
+    }
+    return it->second;
+}
+
+std::vector<Component*> World::ofType(std::type_index type, bool (*matches)(const Component*), bool includeHidden,
+                                      bool firstOnly, bool ordered) const {
+    std::vector<Component*> out;
+    for (Component* c : members(type, matches).members) {
+        Object* o = c->owner;
+        if ((includeHidden || o->activeInHierarchy()) && !o->isDestroyed() && !c->destroyRequested) out.push_back(c);
+    }
+    if (out.size() < 2 || !ordered) return out;
+    sortByHierarchy(out);
+    if (firstOnly) out.resize(1);
+    return out;
+}
+
+// Numbering the whole hierarchy is a plain walk, done only when a look-up with several results
+// follows a change of the hierarchy's order.
+void World::sortByHierarchy(std::vector<Component*>& list) const {
+    if (numberedVersion != hierarchyVersion) {
+        uint64_t next = 0;
+        auto number = [&next](const Object* o, auto& self) -> void {
+            o->hierarchyOrder = next++;
+            for (auto& c : o->childObjects) self(c.get(), self);
+        };
+        for (const Scene* s : {active.get(), persistent.get()})
+            for (auto& r : s->roots()) number(r.get(), number);
+        numberedVersion = hierarchyVersion;
+    }
+    auto placeInObject = [](const Component* c) {
+        const auto& list = c->owner->components;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == c) return i;
+        return list.size();
+    };
+    std::vector<std::pair<std::pair<uint64_t, size_t>, Component*>> keyed;
+    keyed.reserve(list.size());
+    for (Component* c : list) keyed.push_back({{c->owner->hierarchyOrder, placeInObject(c)}, c});
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
+}
+
+uint64_t World::slotSerial(uintptr_t slot) { return slot & 1 ? slot >> 1 : slotComponent(slot)->serial; }
+
+size_t World::findSlot(const HookList& list, uint64_t serial) {
+    auto at = std::lower_bound(list.slots.begin(), list.slots.end(), serial,
+                               [](uintptr_t s, uint64_t v) { return slotSerial(s) < v; });
+    return static_cast<size_t>(at - list.slots.begin());
+}
+
+// Called whenever a component may have become active (created, enabled, its object shown).
+void World::listHooks(Component* c) {
+    if (c->serial == 0) return;  // a transform, or not in this world's frame loop
+    for (int h = 0; h < kHookCount; ++h) {
+        uint8_t bit = static_cast<uint8_t>(1u << h);
+        if ((c->listedHooks & bit) || (c->emptyHooks & bit)) continue;
+        c->listedHooks |= bit;
+        HookList& list = hookLists[h];
+        uintptr_t word = reinterpret_cast<uintptr_t>(c);
+        if (list.slots.empty() || slotSerial(list.slots.back()) < c->serial) {
+            list.slots.push_back(word);
+            continue;
+        }
+        size_t at = findSlot(list, c->serial);
+        if (at < list.slots.size() && slotSerial(list.slots[at]) == c->serial) {
+            list.slots[at] = word;  // back into its own hole
+            --list.holes;
+            continue;
+        }
+        list.slots.insert(list.slots.begin() + static_cast<std::ptrdiff_t>(at), word);
+        ++list.insertions;
+    }
+}
+
+void World::unlistHook(Component* c, int hook, size_t at) {
+    uint8_t bit = static_cast<uint8_t>(1u << hook);
+    if (!(c->listedHooks & bit)) return;
+    c->listedHooks &= static_cast<uint8_t>(~bit);
+    HookList& list = hookLists[hook];
+    if (at >= list.slots.size() || slotComponent(list.slots[at]) != c) at = findSlot(list, c->serial);
+    if (at < list.slots.size() && slotComponent(list.slots[at]) == c) {
+        list.slots[at] = (c->serial << 1) | 1;
+        ++list.holes;
+    }
+}
+
+// Called when a component can no longer be active until listHooks is called for it again.
+void World::unlistHooks(Component* c) {
+    for (int h = 0; h < kHookCount; ++h) unlistHook(c, h);
 }
 
 void World::deliverAwakeAndEnable(Component* c) {
@@ -184,12 +304,25 @@ void World::runPendingStarts() {
     pendingStart.insert(pendingStart.begin(), keep.begin(), keep.end());
 }
 
+// Components created during the stage (a later serial) wait for the next one; a component
+// enabled during the stage takes part if it comes later in creation order.
 template <class Hook>
-void World::runStage(uint8_t hookBit, Hook hook) {
-    size_t n = live.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live[i];
-        if (c && !(c->emptyHooks & hookBit) && c->started && c->isActiveAndEnabled()) hook(c);
+void World::runStage(int hook, Hook call) {
+    HookList& list = hookLists[hook];
+    const uint8_t bit = static_cast<uint8_t>(1u << hook);
+    const uint64_t createdBefore = componentSerial + 1;
+    for (size_t i = 0; i < list.slots.size(); ++i) {
+        Component* c = slotComponent(list.slots[i]);
+        if (!c) continue;
+        uint64_t serial = c->serial;
+        if (serial >= createdBefore) break;
+        if (c->started && !(c->emptyHooks & bit) && c->isActiveAndEnabled()) {
+            uint64_t insertions = list.insertions;
+            call(c);
+            if (list.insertions != insertions) i = findSlot(list, serial);
+            c = slotComponent(list.slots[i]);  // null if the call destroyed it
+        }
+        if (c && (c->emptyHooks & bit)) unlistHook(c, hook, i);
     }
 }
 
@@ -242,7 +375,7 @@ void World::step(float frameSeconds) {
         t.fixedTime += stepLength;
         t.inPhysicsStep = true;
         runPendingStarts();
-        runStage(Component::kFixedUpdateHook, [](Component* c) { c->fixedUpdate(); });
+        runStage(0, [](Component* c) { c->fixedUpdate(); });
         forEachSystem([&](WorldSystem& s) { s.physicsStep(static_cast<float>(toSeconds(stepLength))); });
         scheduler.resumePhysicsStep();
         t.inPhysicsStep = false;
@@ -252,7 +385,7 @@ void World::step(float frameSeconds) {
 
     runPendingStarts();
     freeBuried();
-    runStage(Component::kUpdateHook, [](Component* c) { c->update(); });
+    runStage(1, [](Component* c) { c->update(); });
     freeBuried();
     scheduler.resumeFrame();
     freeBuried();
@@ -260,7 +393,7 @@ void World::step(float frameSeconds) {
     freeBuried();
     forEachSystem([](WorldSystem& s) { s.afterRoutines(); });
     freeBuried();
-    runStage(Component::kLateUpdateHook, [](Component* c) { c->lateUpdate(); });
+    runStage(2, [](Component* c) { c->lateUpdate(); });
     freeBuried();
 
     processDestroys();
@@ -273,8 +406,12 @@ void World::step(float frameSeconds) {
     freeBuried();
     storeImpl->endFrame();
 
-    std::erase(live, nullptr);
-    for (size_t i = 0; i < live.size(); ++i) live[i]->liveIndex = i;
+    for (HookList& list : hookLists)
+        if (list.holes > 0) {
+            std::erase_if(list.slots, [](uintptr_t s) { return (s & 1) != 0; });
+            list.holes = 0;
+            if (list.slots.capacity() > 4 * list.slots.size() + 64) list.slots.shrink_to_fit();
+        }
 }
 
 void World::processDestroys() {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -153,20 +154,53 @@ public:
     Object* find(const std::string& nameOrPath) const;
     Object* findWithTag(const std::string& tag) const;
     std::vector<Object*> findAllWithTag(const std::string& tag) const;
+    // Both cost what they find, not the size of the scene: the world keeps the components of each
+    // type asked for. Results come in hierarchy order, components in their object's order.
     template <class T>
     T* findObjectOfType(bool includeHidden = false) const {
-        for (Object* o : allObjects())
-            if ((includeHidden || o->activeInHierarchy()) && !o->isDestroyed())
-                if (auto* t = o->getComponent<T>()) return t;
-        return nullptr;
+        if constexpr (std::is_base_of_v<T, Transform>) {
+            for (Object* o : allObjects())
+                if ((includeHidden || o->activeInHierarchy()) && !o->isDestroyed())
+                    if (auto* t = o->getComponent<T>()) return t;
+            return nullptr;
+        } else {
+            std::vector<Component*> found = ofType(typeid(T), &isA<T>, includeHidden, true);
+            return found.empty() ? nullptr : dynamic_cast<T*>(found.front());
+        }
     }
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeHidden = false) const {
         std::vector<T*> out;
-        for (Object* o : allObjects())
-            if ((includeHidden || o->activeInHierarchy()) && !o->isDestroyed())
-                for (auto* t : o->getComponents<T>()) out.push_back(t);
+        if constexpr (std::is_base_of_v<T, Transform>) {
+            for (Object* o : allObjects())
+                if ((includeHidden || o->activeInHierarchy()) && !o->isDestroyed())
+                    for (auto* t : o->getComponents<T>()) out.push_back(t);
+        } else {
+            for (Component* c : ofType(typeid(T), &isA<T>, includeHidden, false)) out.push_back(dynamic_cast<T*>(c));
+        }
         return out;
+    }
+    // The same without the ordering, for look-ups that narrow the list down first.
+    template <class T>
+    std::vector<T*> findObjectsOfTypeInAnyOrder(bool includeHidden = false) const {
+        static_assert(!std::is_base_of_v<T, Transform>, "transforms are not kept by type");
+        std::vector<T*> out;
+        for (Component* c : ofType(typeid(T), &isA<T>, includeHidden, false, false)) out.push_back(dynamic_cast<T*>(c));
+        return out;
+    }
+    // Puts components in hierarchy order (their objects depth-first, then their place on the object).
+    void sortByHierarchy(std::vector<Component*>& list) const;
+    template <class T>
+    void sortByHierarchy(std::vector<T*>& list) const {
+        std::vector<Component*> plain(list.begin(), list.end());
+        sortByHierarchy(plain);
+        for (size_t i = 0; i < list.size(); ++i) list[i] = static_cast<T*>(plain[i]);
+    }
+    // Goes up whenever a component of type T is created or destroyed, so that a reader can keep
+    // what it found until then.
+    template <class T>
+    uint64_t changesOfType() const {
+        return members(typeid(T), &isA<T>).changes;
     }
     // Every object of both scenes, depth-first in hierarchy order.
     std::vector<Object*> allObjects() const;
@@ -186,15 +220,51 @@ public:
     void unregisterComponent(Component* c);
     void deliverAwakeAndEnable(Component* c);
     void deliverDisable(Component* c);
+    // The hierarchy's order changed (an object was created, moved to another parent or place).
+    void hierarchyChanged() { ++hierarchyVersion; }
+    // A component may have become active / can no longer be active: the frame loop's hook lists.
+    void listHooks(Component* c);
+    void unlistHooks(Component* c);
 
 private:
     friend class Object;
+
+    // The components that may take part in one per-frame hook, in creation order: those that
+    // could be active and have not shown that they leave the hook empty. Removal leaves a hole,
+    // closed at the end of the frame, so that a stage can go on walking the list.
+    struct HookList {
+        // One word a slot: the component, or for a hole its serial shifted up with the low bit set
+        // (components are never at odd addresses), so that holes keep the list searchable.
+        std::vector<uintptr_t> slots;
+        size_t holes = 0;
+        uint64_t insertions = 0;  // tells a stage that the slots after it may have moved
+    };
+    static Component* slotComponent(uintptr_t slot) { return slot & 1 ? nullptr : reinterpret_cast<Component*>(slot); }
+    static uint64_t slotSerial(uintptr_t slot);
+    static size_t findSlot(const HookList& list, uint64_t serial);
+    static constexpr int kHookCount = 3;
+
+    // The components of one asked-for type (and its subtypes), in no particular order.
+    struct TypeMembers {
+        bool (*matches)(const Component*);
+        std::vector<Component*> members;
+        uint64_t changes = 0;
+        uint64_t bit = 0;  // in Component::typeLists; 0 past the 64th type, whose lists are searched
+    };
+    TypeMembers& members(std::type_index type, bool (*matches)(const Component*)) const;
+    template <class T>
+    static bool isA(const Component* c) {
+        return dynamic_cast<const T*>(c) != nullptr;
+    }
+    std::vector<Component*> ofType(std::type_index type, bool (*matches)(const Component*), bool includeHidden,
+                                   bool firstOnly, bool ordered = true) const;
 
     void runPendingStarts();
     template <class Fn>
     void forEachSystem(Fn fn);
     template <class Hook>
-    void runStage(uint8_t hookBit, Hook hook);
+    void runStage(int hook, Hook call);
+    void unlistHook(Component* c, int hook, size_t at = static_cast<size_t>(-1));
     void processDestroys();
     void destroyNow(Object* object);
     void destroyComponentNow(Component* c);
@@ -215,7 +285,11 @@ private:
     std::unique_ptr<Scene> active;
     std::unique_ptr<Scene> persistent;
 
-    std::vector<Component*> live;  // every attached behaviour, in creation order; null when gone
+    HookList hookLists[kHookCount];  // fixedUpdate, update, lateUpdate
+    uint64_t componentSerial = 0;
+    mutable std::map<std::type_index, TypeMembers> typeMembers;
+    uint64_t hierarchyVersion = 0;
+    mutable uint64_t numberedVersion = static_cast<uint64_t>(-1);
     std::vector<Ref<Component>> pendingStart;
     std::vector<Ref<Object>> pendingObjectDestroys;
     std::vector<Ref<Component>> pendingComponentDestroys;
