@@ -49,10 +49,17 @@ float valueOf(const Pickable& p) {
     }
 }
 
-bool stillOnTrack(const Component& c) {
-    if (!c.object().activeInHierarchy()) return false;
-    auto* col = c.object().getComponent<Collider>();
-    return col && col->enabled();
+// A thing on the track as the bot found it, with its trigger (the object's first collider).
+template <class T>
+struct Found {
+    T* item;
+    Collider* trigger;
+    T* operator->() const { return item; }
+};
+
+template <class T>
+bool stillOnTrack(const Found<T>& f) {
+    return f.item->object().activeInHierarchy() && f.trigger && f.trigger->enabled();
 }
 
 // What the next shape-testing obstacle asks of her fatness.
@@ -90,33 +97,39 @@ template <class T>
 class Bot::Shelf {
 public:
     // The ones whose z was in [from, to] when read, in the world's order, still on the track.
-    std::vector<T*> between(const World& world, float from, float to) {
+    std::vector<Found<T>> between(const World& world, float from, float to) {
         if (uint64_t now = world.changesOfType<T>(); now != readAt) {
             readAt = now;
             spots.clear();
             std::vector<T*> all = world.findObjectsOfType<T>(true);
             for (size_t i = 0; i < all.size(); ++i)
-                spots.push_back({Ref<T>(all[i]), i, all[i]->transform().position().z});
+                spots.push_back({Ref<T>(all[i]), Ref<Collider>(), i, all[i]->transform().position().z});
             std::sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.z < b.z; });
         }
         auto first = std::lower_bound(spots.begin(), spots.end(), from - kReadSlack,
                                       [](const Spot& s, float z) { return s.z < z; });
-        std::vector<const Spot*> near;
+        std::vector<Spot*> near;
         for (auto it = first; it != spots.end() && it->z <= to + kReadSlack; ++it) near.push_back(&*it);
         std::sort(near.begin(), near.end(), [](const Spot* a, const Spot* b) { return a->order < b->order; });
-        std::vector<T*> out;
-        for (const Spot* s : near)
+        std::vector<Found<T>> out;
+        for (Spot* s : near)
             if (T* t = s->ref.get();
                 t && t->object().activeInHierarchy() && !t->object().isDestroyed() && !t->isDestroyed())
-                out.push_back(t);
+                out.push_back({t, s->trigger(*t)});
         return out;
     }
 
 private:
     struct Spot {
         Ref<T> ref;
+        Ref<Collider> first;  // colliders are only ever added after it, so it stays first while it lives
         size_t order;
         float z;
+        Collider* trigger(const T& item) {
+            Collider* c = first.get();
+            if (!c || c->isDestroyed()) first = c = item.object().template getComponent<Collider>();
+            return c;
+        }
     };
     std::vector<Spot> spots;
     uint64_t readAt = static_cast<uint64_t>(-1);
@@ -124,27 +137,29 @@ private:
 
 namespace {
 
-ShapeTest nextShapeTest(const World& world, std::vector<BreakableGlass*> glasses, std::vector<Pickable*> items,
-                        float runnerZ) {
+ShapeTest nextShapeTest(const World& world, const std::vector<Found<BreakableGlass>>& glasses,
+                        const std::vector<Found<Pickable>>& items, float runnerZ) {
     ShapeTest best;
     best.z = runnerZ + kObstacleAhead;
     auto consider = [&](ShapeTest::Kind kind, float z) {
         if (z > runnerZ - kBehind && z < best.z) best = {kind, z};
     };
-    for (auto* glass : glasses)
-        if (glass->canWork && stillOnTrack(*glass))
+    for (const auto& glass : glasses)
+        if (glass->canWork && stillOnTrack(glass))
             consider(glass->IsWall ? ShapeTest::Heavy : ShapeTest::Light, glass->transform().position().z);
     GameManager* gm = GameManager::instane.get();
     bool monsterAtTheEnd = gm && gm->Ending == GameEnding::Monster;
-    for (auto* item : items) {
-        if (item->PickType == PickableType::WallToJump && stillOnTrack(*item))
+    for (const auto& item : items) {
+        if (item->PickType == PickableType::WallToJump && stillOnTrack(item))
             consider(ShapeTest::Slim, item->transform().position().z);
         // The finish of a monster level leads to the fight.
-        if (monsterAtTheEnd && item->PickType == PickableType::Finish && stillOnTrack(*item))
+        if (monsterAtTheEnd && item->PickType == PickableType::Finish && stillOnTrack(item))
             consider(ShapeTest::Fighter, item->transform().position().z);
     }
-    for (auto* monster : world.findObjectsOfType<MonsterFightObj>())
-        if (stillOnTrack(*monster)) consider(ShapeTest::Fighter, monster->transform().position().z);
+    for (auto* monster : world.findObjectsOfType<MonsterFightObj>()) {
+        Found<MonsterFightObj> found{monster, monster->object().getComponent<Collider>()};
+        if (stillOnTrack(found)) consider(ShapeTest::Fighter, monster->transform().position().z);
+    }
     return best;
 }
 
@@ -166,9 +181,9 @@ float shapeValue(float fat, const ShapeTest& test, std::vector<std::pair<float, 
 }
 
 // The half width an item blocks across the track, from its trigger.
-float halfWidthOf(const Component& item) {
-    auto* c = item.object().getComponent<Collider>();
-    return c ? 0.5f * c->bounds().size().x : 0.25f;
+template <class T>
+float halfWidthOf(const Found<T>& f) {
+    return f.trigger ? 0.5f * f.trigger->bounds().size().x : 0.25f;
 }
 
 }  // namespace
@@ -208,7 +223,8 @@ float Bot::chooseTarget(float runnerX, float runnerZ) const {
     float high = runner ? std::min(runner->maxWidth, 1.4f) : 1.4f;
     float speed = runner ? std::max(runner->ForwordSpeed, 1.0f) : 6.0f;
     float from = runnerZ - kBehind;
-    std::vector<Pickable*> items = pickables->between(world, from, runnerZ + std::max(kObstacleAhead, kLookAhead));
+    std::vector<Found<Pickable>> items =
+        pickables->between(world, from, runnerZ + std::max(kObstacleAhead, kLookAhead));
     ShapeTest test = nextShapeTest(world, glasses->between(world, from, runnerZ + kObstacleAhead), items, runnerZ);
     bool climbAhead = gm && gm->Ending == GameEnding::Stairs;
 
@@ -216,26 +232,26 @@ float Bot::chooseTarget(float runnerX, float runnerZ) const {
         float x, z, halfWidth, value;
     };
     std::vector<Seen> seen, gates;
-    for (auto* item : items) {
-        if (!stillOnTrack(*item)) continue;
+    for (const auto& item : items) {
+        if (!stillOnTrack(item)) continue;
         Vec3 at = item->transform().position();
         float dz = at.z - runnerZ;
         if (dz < -kBehind || dz > kLookAhead) continue;
         bool gate = item->PickType == PickableType::Fit || item->PickType == PickableType::Fat;
         if (gate && at.z < test.z) {
-            gates.push_back({at.x, dz, halfWidthOf(*item), item->Score / -10.0f});
+            gates.push_back({at.x, dz, halfWidthOf(item), item->Score / -10.0f});
             continue;
         }
-        float v = gate ? 0.0f : valueOf(*item);
+        float v = gate ? 0.0f : valueOf(*item.item);
         // The stairs ahead are climbed on confidence: every good piece counts for more.
         if (climbAhead && v > 0 && item->PickType != PickableType::diamond) v *= 1.5f;
-        if (v != 0) seen.push_back({at.x, dz, halfWidthOf(*item), v});
+        if (v != 0) seen.push_back({at.x, dz, halfWidthOf(item), v});
     }
-    for (auto* guest : guests->between(world, from, runnerZ + kLookAhead)) {
-        if (!stillOnTrack(*guest)) continue;
+    for (const auto& guest : guests->between(world, from, runnerZ + kLookAhead)) {
+        if (!stillOnTrack(guest)) continue;
         Vec3 at = guest->transform().position();
         float dz = at.z - runnerZ;
-        if (dz > -kBehind && dz < kLookAhead) seen.push_back({at.x, dz, halfWidthOf(*guest), -6.0f});
+        if (dz > -kBehind && dz < kLookAhead) seen.push_back({at.x, dz, halfWidthOf(guest), -6.0f});
     }
 
     float best = std::clamp(runnerX, low, high), bestValue = -1e9f;

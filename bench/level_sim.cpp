@@ -25,9 +25,7 @@ void levelSim(benchmark::State& state) {
         gameSeconds += run->gameSeconds;
         frames += run->played;
     }
-    state.PauseTiming();
     run.reset();
-    state.ResumeTiming();
     double wall = botSeconds + gameSeconds;
     double f = static_cast<double>(frames);
     state.counters["objects"] = static_cast<double>(objects);

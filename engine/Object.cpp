@@ -275,7 +275,7 @@ void Object::setParent(Object* newParent, bool worldPositionStays) {
     Vec3 scl = transformComponent->lossyScale();
     std::unique_ptr<Object> self = owningWorld->detach(this);
     if (!self) return;
-    owningWorld->hierarchyChanged();
+    owningWorld->attachmentsChanged();
     if (newParent) {
         parentObject = newParent;
         setSceneRecursive(newParent->owningScene);

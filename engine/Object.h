@@ -91,6 +91,10 @@ public:
     std::string tag = "Untagged";
     int layer = 0;
 
+private:
+    mutable uint32_t hierarchyOrder = 0;  // depth-first place, numbered when a look-up needs it
+
+public:
     World& world() const { return *owningWorld; }
     Scene* scene() const { return owningScene; }
     Transform& transform() const { return *transformComponent; }
@@ -178,8 +182,7 @@ private:
     std::vector<std::unique_ptr<Object>> childObjects;
     std::vector<std::unique_ptr<Component>> components;
     Transform* transformComponent = nullptr;
-    int transformWatchers = 0;            // components told when the world placement changes
-    mutable uint64_t hierarchyOrder = 0;  // depth-first place, numbered when a look-up needs it
+    int transformWatchers = 0;  // components told when the world placement changes
     bool shown = true;
     bool shownInHierarchy = false;
     bool destroyRequested = false;

@@ -485,6 +485,7 @@ void PhysicsSystem::addCollider(Collider& c) {
     if (c.place != Collider::Place::None) return;
     if (c.serial == 0) c.serial = ++nextSerial;
     ++registered;
+    ++membershipChanges;
     queue(c);
 }
 
@@ -493,6 +494,7 @@ void PhysicsSystem::removeCollider(Collider& c) {
     unlist(c);
     c.place = Collider::Place::None;
     --registered;
+    ++membershipChanges;
 }
 
 void PhysicsSystem::colliderChanged(Collider& c) {
@@ -583,9 +585,13 @@ void PhysicsSystem::endContactsNow(Collider& dyingCollider) {
 
 void PhysicsSystem::addBody(Rigidbody& b) {
     if (std::find(bodies.begin(), bodies.end(), &b) == bodies.end()) bodies.push_back(&b);
+    ++membershipChanges;
 }
 
-void PhysicsSystem::removeBody(Rigidbody& b) { std::erase(bodies, &b); }
+void PhysicsSystem::removeBody(Rigidbody& b) {
+    std::erase(bodies, &b);
+    ++membershipChanges;
+}
 
 void PhysicsSystem::physicsStep(float stepSeconds) {
     ++stamp;
@@ -593,7 +599,7 @@ void PhysicsSystem::physicsStep(float stepSeconds) {
     for (Rigidbody* b : bodies)
         if (b->isActiveAndEnabled()) b->integrate(stepSeconds, gravity);
     for (Rigidbody* b : bodies)
-        if (b->isActiveAndEnabled()) markAttached(b->object(), b);
+        if (b->isActiveAndEnabled()) takeAttached(*b);
     releaseMovingColliders();
     settleQueued();
     findPairs();
@@ -601,23 +607,36 @@ void PhysicsSystem::physicsStep(float stepSeconds) {
     dispatch();
 }
 
-// Walking down from the few bodies is cheaper than walking up from every collider. The bodies'
-// colliders leave the resting lists for as long as they have a body.
-void PhysicsSystem::markAttached(Object& o, Rigidbody* body) {
-    for (auto& c : o.allComponents())
-        if (auto* collider = dynamic_cast<Collider*>(c.get())) {
-            collider->bodyStamp = stamp;
-            collider->stepBody = body;
-            if (collider->place != Collider::Place::None && collider->place != Collider::Place::Moving) {
-                unlist(*collider);
-                collider->place = Collider::Place::Moving;
-                moving.push_back(collider);
-            }
+// The bodies' colliders leave the resting lists for as long as they have a body. What hangs below a
+// body is found by walking down from it (cheaper than walking up from every collider), and kept
+// until a collider or body comes or goes or an object changes parent.
+void PhysicsSystem::takeAttached(Rigidbody& body) {
+    std::array<uint64_t, 4> now = {membershipChanges, world.changesOfType<Collider>(), world.changesOfType<Rigidbody>(),
+                                   world.attachmentChanges()};
+    if (!body.attachedKnown || body.attachedWhen != now) {
+        body.attached.clear();
+        findAttached(body.object(), body.attached);
+        body.attachedWhen = now;
+        body.attachedKnown = true;
+    }
+    for (Collider* collider : body.attached) {
+        collider->bodyStamp = stamp;
+        collider->stepBody = &body;
+        if (collider->place != Collider::Place::None && collider->place != Collider::Place::Moving) {
+            unlist(*collider);
+            collider->place = Collider::Place::Moving;
+            moving.push_back(collider);
         }
+    }
+}
+
+void PhysicsSystem::findAttached(Object& o, std::vector<Collider*>& out) {
+    for (auto& c : o.allComponents())
+        if (auto* collider = dynamic_cast<Collider*>(c.get())) out.push_back(collider);
     for (auto& child : o.children()) {
         // A child with a body of its own is that body's, or nobody's while it is disabled.
         if (!child->activeInHierarchy() || child->getComponent<Rigidbody>()) continue;
-        markAttached(*child, body);
+        findAttached(*child, out);
     }
 }
 
@@ -633,6 +652,7 @@ void PhysicsSystem::releaseMovingColliders() {
 // Works out the bounds of the resting colliders that arrived or changed, and files them.
 void PhysicsSystem::settleQueued() {
     arrivals.clear();
+    arrivals.reserve(queued.size());
     for (Collider* c : queued) {
         if (!c) continue;
         Bounds box = c->boundsAt(worldPose(c->transform()));

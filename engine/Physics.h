@@ -4,6 +4,7 @@
 // The rules (who gets which event, and when) are written down in docs/physics.md.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -154,6 +155,10 @@ private:
     std::optional<Vec3> targetPosition;
     std::optional<Quat> targetRotation;
     PhysicsSystem* system = nullptr;
+    // The colliders found below the body, and what had to stay the same for them to stay found.
+    std::vector<Collider*> attached;
+    std::array<uint64_t, 4> attachedWhen{};
+    bool attachedKnown = false;
 };
 
 class Collider;
@@ -273,7 +278,7 @@ protected:
 // touch, not the length of the track.
 class PhysicsSystem : public WorldSystem {
 public:
-    explicit PhysicsSystem(World&) {}
+    explicit PhysicsSystem(World& w) : world(w) {}
 
     Vec3 gravity{0.0f, -9.81f, 0.0f};
 
@@ -320,7 +325,8 @@ private:
     void addBody(Rigidbody& b);
     void removeBody(Rigidbody& b);
 
-    void markAttached(Object& o, Rigidbody* body);
+    void takeAttached(Rigidbody& body);
+    void findAttached(Object& o, std::vector<Collider*>& out);
     void releaseMovingColliders();
     void settleQueued();
     void mergeInto(SortedList& list, std::vector<Entry>& sortedNew);
@@ -349,6 +355,8 @@ private:
     std::vector<Event> events;
     uint64_t stamp = 0;
     uint64_t nextSerial = 0;
+    uint64_t membershipChanges = 0;  // colliders and bodies registered or left
+    World& world;
 };
 
 void registerPhysicsTypes(TypeRegistry& types);

@@ -85,6 +85,7 @@ void World::destroy(Component* component) {
         return;
     }
     component->destroyRequested = true;
+    attachmentsChanged();
     pendingComponentDestroys.emplace_back(component);
 }
 
@@ -103,7 +104,7 @@ void World::dontDestroyOnLoad(Object* object) {
     if (object->owningScene == persistent.get()) return;
     auto owned = detach(object);
     if (!owned) return;
-    hierarchyChanged();
+    attachmentsChanged();
     object->setSceneRecursive(persistent.get());
     persistent->rootObjects.push_back(std::move(owned));
 }
@@ -194,7 +195,7 @@ std::vector<Component*> World::ofType(std::type_index type, bool (*matches)(cons
 // follows a change of the hierarchy's order.
 void World::sortByHierarchy(std::vector<Component*>& list) const {
     if (numberedVersion != hierarchyVersion) {
-        uint64_t next = 0;
+        uint32_t next = 0;
         auto number = [&next](const Object* o, auto& self) -> void {
             o->hierarchyOrder = next++;
             for (auto& c : o->childObjects) self(c.get(), self);
@@ -209,7 +210,7 @@ void World::sortByHierarchy(std::vector<Component*>& list) const {
             if (list[i].get() == c) return i;
         return list.size();
     };
-    std::vector<std::pair<std::pair<uint64_t, size_t>, Component*>> keyed;
+    std::vector<std::pair<std::pair<uint32_t, size_t>, Component*>> keyed;
     keyed.reserve(list.size());
     for (Component* c : list) keyed.push_back({{c->owner->hierarchyOrder, placeInObject(c)}, c});
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -226,6 +227,7 @@ size_t World::findSlot(const HookList& list, uint64_t serial) {
 
 // Called whenever a component may have become active (created, enabled, its object shown).
 void World::listHooks(Component* c) {
+    ++activations;
     if (c->serial == 0) return;  // a transform, or not in this world's frame loop
     for (int h = 0; h < kHookCount; ++h) {
         uint8_t bit = static_cast<uint8_t>(1u << h);
@@ -270,6 +272,7 @@ void World::deliverAwakeAndEnable(Component* c) {
     if (!c->awoken) {
         c->awoken = true;
         pendingStart.emplace_back(c);
+        ++activations;
         Ref<Component> alive(c);
         c->awake();
         if (!alive) return;
@@ -287,7 +290,9 @@ void World::deliverDisable(Component* c) {
 }
 
 void World::runPendingStarts() {
-    if (pendingStart.empty()) return;
+    // The ones left waiting are disabled or hidden; nothing can start before one is enabled or shown.
+    if (pendingStart.empty() || activations == activationsSeen) return;
+    activationsSeen = activations;
     auto list = std::move(pendingStart);
     pendingStart.clear();
     std::vector<Ref<Component>> keep;

@@ -222,6 +222,13 @@ public:
     void deliverDisable(Component* c);
     // The hierarchy's order changed (an object was created, moved to another parent or place).
     void hierarchyChanged() { ++hierarchyVersion; }
+    // An object moved to another parent, or a component was marked for destruction: what hangs
+    // below an object may have changed.
+    void attachmentsChanged() {
+        ++hierarchyVersion;
+        ++attachmentVersion;
+    }
+    uint64_t attachmentChanges() const { return attachmentVersion; }
     // A component may have become active / can no longer be active: the frame loop's hook lists.
     void listHooks(Component* c);
     void unlistHooks(Component* c);
@@ -287,8 +294,10 @@ private:
 
     HookList hookLists[kHookCount];  // fixedUpdate, update, lateUpdate
     uint64_t componentSerial = 0;
+    uint64_t activations = 0, activationsSeen = 0;  // components enabled, shown or awoken
     mutable std::map<std::type_index, TypeMembers> typeMembers;
     uint64_t hierarchyVersion = 0;
+    uint64_t attachmentVersion = 0;
     mutable uint64_t numberedVersion = static_cast<uint64_t>(-1);
     std::vector<Ref<Component>> pendingStart;
     std::vector<Ref<Object>> pendingObjectDestroys;
