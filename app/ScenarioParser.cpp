@@ -320,7 +320,7 @@ private:
     }
 
     void parseDevice(const OrderedJson& j, DeviceSettings& d) const {
-        onlyKeys(j, {"memory_mb", "cpus", "battery", "charging", "online", "language", "screen"},
+        onlyKeys(j, {"memory_mb", "cpus", "battery", "charging", "online", "language", "screen", "safe_area"},
                  "an object of device facts");
         if (j.contains("memory_mb"))
             d.profile.systemMemoryMB = static_cast<int>(wholeNumber(j["memory_mb"], "memory_mb", 1, 1 << 20));
@@ -344,6 +344,19 @@ private:
                 fail("screen: expected [width, height] in whole pixels from 1 to 16384, got " + shortText(s));
             d.screenWidth = static_cast<int>(s[0].get<int64_t>());
             d.screenHeight = static_cast<int>(s[1].get<int64_t>());
+            d.safeArea.reset();  // a new screen is clear everywhere unless told otherwise
+        }
+        if (j.contains("safe_area")) {
+            const OrderedJson& a = j["safe_area"];
+            bool ok = a.is_array() && a.size() == 4;
+            for (size_t i = 0; ok && i < 4; ++i) ok = a[i].is_number() && a[i].get<double>() >= 0;
+            if (ok)
+                ok = a[0].get<double>() + a[2].get<double>() <= d.screenWidth &&
+                     a[1].get<double>() + a[3].get<double>() <= d.screenHeight;
+            if (!ok)
+                fail("safe_area: expected [x, y, width, height] in pixels inside the " + std::to_string(d.screenWidth) +
+                     "x" + std::to_string(d.screenHeight) + " screen, got " + shortText(a));
+            d.safeArea = Rect{a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>()};
         }
     }
 

@@ -50,6 +50,8 @@ struct DeviceSettings {
     engine::DeviceProfile profile;
     int screenWidth = 1080;
     int screenHeight = 1920;
+    // The part of the screen clear of notches, in pixels from the bottom-left; none: the whole screen.
+    std::optional<engine::Rect> safeArea;
 };
 
 struct RemoteSettings {

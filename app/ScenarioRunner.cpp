@@ -12,6 +12,7 @@
 #include "engine/Device.h"
 #include "engine/Input.h"
 #include "engine/Operations.h"
+#include "engine/Render.h"
 #include "engine/Services.h"
 #include "engine/UI.h"
 #include "flow/GameManager.h"
@@ -93,6 +94,10 @@ private:
             events.attachLog(w);
             auto& platform = w.system<Platform>();
             if (FakeDevice* d = platform.fakeDevice()) d->profile = sc.device.profile;
+            if (sc.device.safeArea) {
+                w.system<UISystem>().setSafeArea(*sc.device.safeArea);
+                w.system<RenderSystem>().screen().setSafeArea(*sc.device.safeArea);
+            }
             if (FakeWallClock* c = platform.fakeWallClock()) c->set(clock);
             FakeRemoteConfig& r = w.system<Services>().useFakeRemoteConfig();
             r.isReady = sc.remote.ready;

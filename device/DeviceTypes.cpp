@@ -6,7 +6,9 @@
 #include "device/ParticleManager.h"
 #include "device/PerformanceAdapter.h"
 #include "device/PerformanceSettings.h"
+#include "device/SafeAreaController.h"
 #include "device/SoundManager.h"
+#include "device/UIUpdate.h"
 #include "engine/World.h"
 
 void registerDeviceTypes(engine::TypeRegistry& types) {
@@ -18,4 +20,6 @@ void registerDeviceTypes(engine::TypeRegistry& types) {
     types.add<PerformanceSettings>("PerformanceSettings");
     types.add<PerformanceAdapter>("PerformanceAdapter");
     types.add<FPSDisplay>("FPSDisplay");
+    types.add<UIUpdate>("UIUpdate");
+    types.add<SafeAreaController>("SafeAreaController");
 }

@@ -16,6 +16,7 @@ void SoundManager::reflect(Reflector& r) {
     r.field("TikTokDanceMusic", TikTokDanceMusic);
     r.field("TikTokClips", TikTokClips);
     r.field("GuysSound", GuysSound);
+    r.operation("OnClick", this, &SoundManager::OnClick);
 }
 
 void SoundManager::awake() {

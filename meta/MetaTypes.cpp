@@ -11,6 +11,7 @@
 #include "meta/MoveCoins.h"
 #include "meta/MultiRewardOnVideo.h"
 #include "meta/ReviveScreen.h"
+#include "meta/SettingsPanel.h"
 #include "meta/ThemesPanel2.h"
 #include "meta/TimerControl1.h"
 #include "meta/WelcomeBack.h"
@@ -29,4 +30,5 @@ void registerMetaTypes(engine::TypeRegistry& types) {
     types.add<GifSound>("GifSound");
     types.add<ThemesPanel2>("ThemesPanel2");
     types.add<AB_Switch>("AB_Switch");
+    types.add<SettingsPanel>("SettingsPanel");
 }

@@ -5,7 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Curve.h"
 #include "engine/Reflect.h"
-#include "meta/ValueInterpolater.h"
+#include "shared/ValueInterpolater.h"
 
 namespace engine {
 class Object;

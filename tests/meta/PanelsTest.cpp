@@ -20,8 +20,8 @@
 #include "meta/MoveCoins.h"
 #include "meta/MultiRewardOnVideo.h"
 #include "meta/ReviveScreen.h"
-#include "meta/ValueInterpolater.h"
 #include "shared/GameData.h"
+#include "shared/ValueInterpolater.h"
 #include "tests/support/SessionTest.h"
 
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "meta/ValueInterpolater.h"
+#include "shared/ValueInterpolater.h"
 
 float ValueInterpolater::Execute(float value, bool& hasReached) {
     hasReached = false;
