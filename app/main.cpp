@@ -7,6 +7,7 @@
 #include "app/Gallery.h"
 #include "app/Play.h"
 #include "app/Scenario.h"
+#include "app/Tool.h"
 #include "app/WindowPlay.h"
 
 namespace {
@@ -25,6 +26,8 @@ const char* kHelp =
     "                     check the content; with --play the bots play every level\n"
     "  gallery --out DIR [--moments FILE] [--only NAMES]\n"
     "                     write a picture of every named moment of the game to DIR\n"
+    "  tool shaders list|convert|variants [--scene NAME] [--content DIR]\n"
+    "                     run the shader authoring tools a scene carries and print what they report\n"
     "  --help             show this help; `aisle COMMAND --help` explains a command\n";
 
 }  // namespace
@@ -51,6 +54,7 @@ int main(int argc, char** argv) {
     if (command == "scenario") return app::runScenarioCommand(rest, std::cout, std::cerr);
     if (command == "check") return app::runCheckCommand(rest, std::cout, std::cerr);
     if (command == "gallery") return app::runGalleryCommand(rest, std::cout, std::cerr);
+    if (command == "tool") return app::runToolCommand(rest, std::cout, std::cerr);
     std::cerr << "aisle: unknown command \"" << command << "\"\n" << kHelp;
     return 2;
 }

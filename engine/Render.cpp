@@ -393,6 +393,7 @@ void Material::reflect(Reflector& r) {
 void ShaderVariant::reflect(Reflector& r) {
     r.field("Shader", shader);
     r.field("Keywords", keywords);
+    r.field("PassType", passType);
     if (r.currentMode() == Reflector::Mode::Read) sortUnique(keywords);
 }
 

@@ -276,6 +276,7 @@ private:
 struct ShaderVariant {
     std::string shader;
     std::vector<std::string> keywords;  // sorted, each once
+    int passType = 0;                   // the render pass it is prepared for, 0..14
     bool operator==(const ShaderVariant&) const = default;
     void reflect(Reflector& r);
 };
@@ -538,6 +539,11 @@ public:
     QualitySettings& quality() { return qualitySettings; }
     Screen& screen() { return display; }
 
+    // A material the front end draws the cameras' picture through, keeping only the colour channels
+    // its ENABLE_RED_CHANNEL, ENABLE_GREEN_CHANNEL and ENABLE_BLUE_CHANNEL keywords name; null: none.
+    void setScreenFilter(Material* m) { filter = m; }
+    Material* screenFilter() const { return filter.get(); }
+
     // Out-of-range levels are reported and ignored.
     bool setQualityLevel(int level);
     int qualityLevel() const { return qualitySettings.level; }
@@ -568,6 +574,7 @@ private:
     Screen display;
     std::vector<RenderRequest> requests;
     ImageRenderer imageRenderer;
+    Ref<Material> filter;
 };
 
 // Components and assets of rendering and cameras, by the names content uses.

@@ -570,7 +570,12 @@ void GlRenderer::drawFrame(World& world, int width, int height) {
     for (Camera* c : scene.cameras())
         if (c->isActiveAndEnabled() && !c->targetTexture) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // The colour-channel filter: channels its material does not keep stay at the cleared black.
+    if (Material* f = world.system<RenderSystem>().screenFilter())
+        glColorMask(f->isKeywordEnabled("ENABLE_RED_CHANNEL"), f->isKeywordEnabled("ENABLE_GREEN_CHANNEL"),
+                    f->isKeywordEnabled("ENABLE_BLUE_CHANNEL"), GL_TRUE);
     for (Camera* c : cameras) drawCamera(world, *c, width, height, true);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     drawUi(world, width, height);
     if (multisampled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
