@@ -31,7 +31,9 @@ World::World(uint64_t seed)
       scheduler(clock, logger),
       storeImpl(std::make_unique<MemoryStore>()),
       active(std::make_unique<Scene>("Untitled", -1)),
-      persistent(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
+      persistent(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
+    installSystems();
+}
 
 World::~World() {
     tearingDown = true;

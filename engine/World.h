@@ -41,7 +41,10 @@ private:
 };
 
 // A part of the platform that takes part in the frame loop (physics, tweens, UI input, ...).
-// Systems are created on first use and called in the order they were created.
+// The engine's systems are made with the world, in one fixed sequence (World::installSystems in
+// engine/Systems.cpp, shown in docs/engine.md), and each stage calls them in that sequence; tests,
+// scenarios, headless play and the window all run the same one. A system that is not part of the
+// sequence joins at its end when first asked for.
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
@@ -266,6 +269,11 @@ private:
     std::vector<Component*> ofType(std::type_index type, bool (*matches)(const Component*), bool includeHidden,
                                    bool firstOnly, bool ordered = true) const;
 
+    void installSystems();
+    template <class T>
+    void install() {
+        if (!findSystem<T>()) systems.push_back(std::make_unique<T>(*this));
+    }
     void runPendingStarts();
     template <class Fn>
     void forEachSystem(Fn fn);
