@@ -165,10 +165,10 @@ void Ending2Ref::StartClimb(float confidence) {
 }
 
 Routine Ending2Ref::MoveOnStairs(std::vector<Ref<Transform>> points, float percent) {
-    BrideRole* bride = Bride();
-    GameManager* gm = GameManager::instane.get();
+    // Refs only across the waits: the bride or the level may go while she climbs.
+    Ref<BrideRole> bride(Bride());
+    Ref<GameManager> gm(GameManager::instane.get());
     if (!bride || !gm) co_return;
-    Ref<BrideRole> keep(bride);
     if (bodyOf(*bride)) {
         bodyOf(*bride)->isKinematic = true;
         bodyOf(*bride)->constraints = RigidbodyConstraints::None;
@@ -198,14 +198,14 @@ Routine Ending2Ref::MoveOnStairs(std::vector<Ref<Transform>> points, float perce
                         if (auto* a = first->object().getComponent<Animator>()) a->setEnabled(true);
             }
             if (i == n - 1) trigger(animatorOf(*bride), "Walking");
-            if (!keep || !points[static_cast<size_t>(i)]) co_return;
+            if (!bride || !gm || !points[static_cast<size_t>(i)]) co_return;
             Vec3 p0 = bride->transform().position();
             float c0 = percent;
             bool onStep = i > 0 && i < n - 1;
             float speed = onStep ? kClimbSpeed : kFlatSpeed;
             float t = 0;
             do {
-                if (!keep || !points[static_cast<size_t>(i)]) co_return;
+                if (!bride || !gm || !points[static_cast<size_t>(i)]) co_return;
                 Vec3 target = points[static_cast<size_t>(i)]->position();
                 float leg = (target - p0).length();
                 // A leg of no length is already walked.
@@ -231,20 +231,19 @@ Routine Ending2Ref::MoveOnStairs(std::vector<Ref<Transform>> points, float perce
         }
     }
 
-    if (!keep) co_return;
+    if (!bride || !gm) co_return;
     show(gm->Bar, false);
     world().log().debug("Percent : " + shortNumber(percent));
     co_await Verdict(percent);
 }
 
 Routine Ending2Ref::Verdict(float percent) {
-    BrideRole* bride = Bride();
-    GameManager* gm = GameManager::instane.get();
-    if (!bride || !gm) co_return;
+    if (!Bride() || !GameManager::instane.get()) co_return;
     if (percent < kLowClimb) {
-        trigger(animatorOf(*bride), "Idle");
+        if (BrideRole* bride = Bride()) trigger(animatorOf(*bride), "Idle");
         co_await wait(0.5f);
-        if (gm->CamHandle) {
+        GameManager* gm = GameManager::instane.get();
+        if (gm && gm->CamHandle) {
             gm->CamHandle->setEnabled(false);
             Transform& cam = gm->CamHandle->transform();
             Vec3 at = cam.localPosition();
@@ -253,8 +252,8 @@ Routine Ending2Ref::Verdict(float percent) {
         }
         co_await wait(percent < ResultValue ? kLiftSeconds : 2 * kLiftSeconds);
     }
-    gm = GameManager::instane.get();
-    bride = Bride();
+    GameManager* gm = GameManager::instane.get();
+    BrideRole* bride = Bride();
     if (!gm || !bride) co_return;
 
     objects* groom = nullptr;
@@ -305,10 +304,9 @@ void Ending2Ref::HideOtherGrooms(const objects& temp) {
 
 Routine Ending2Ref::GroomComes(objects& _obj, Approach how) {
     GameManager* gm = GameManager::instane.get();
-    BrideRole* bride = Bride();
+    Ref<BrideRole> bride(Bride());
     if (!gm || !bride || !_obj.Obj) co_return;
     Ref<Transform> groom = _obj.Obj;
-    Ref<BrideRole> keep(bride);
     gm->Groom = &groom->object();
     show(_obj.House, true);
     HideOtherGrooms(_obj);
@@ -357,18 +355,17 @@ Routine Ending2Ref::GroomComes(objects& _obj, Approach how) {
         groom->setRotation(slerp(from, front, clamp01(t)));
         co_await nextFrame();
     }
-    if (keep)
+    if (bride)
         if (Transform* view = bride->transform().find("MoveCamera")) view->object().setActive(true);
 }
 
 Routine Ending2Ref::WalkOffTogether(Ref<Transform> groom) {
-    BrideRole* bride = Bride();
+    Ref<BrideRole> bride(Bride());
     if (!bride || !groom) co_return;
-    Ref<BrideRole> keep(bride);
     Vec3 b0 = bride->transform().position(), g0 = groom->position();
     Vec3 away{0, 0, kWalkOffDistance};
     for (float t = 0; t < 1;) {
-        if (!keep || !groom) co_return;
+        if (!bride || !groom) co_return;
         t += world().time().deltaTime() * kGroomSpeed / kWalkOffDistance;
         float k = clamp01(t);
         bride->transform().setPosition(b0 + away * k);
