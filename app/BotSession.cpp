@@ -111,16 +111,13 @@ void echoLogLine(std::ostream& out, const std::string& command, const LogLine& l
 }
 
 BotSession::BotSession(Game& game, float frame) : game(game), frame(frame) {
-    sceneListener = world().system<SceneManager>().addSceneLoaded([this](Scene&) { ++scenesLoaded; });
+    sceneListener = world().system<SceneManager>().sceneLoaded.connect([this](Scene&) { ++scenesLoaded; });
     // What the launch wrote before anyone listened (the store opening, the first scene) counts too.
     for (const LogLine& line : world().log().lines()) heard(line);
-    logListener = world().log().addListener([this](const LogLine& line) { heard(line); });
+    logListener = world().log().onLine.connect([this](const LogLine& line) { heard(line); });
 }
 
-BotSession::~BotSession() {
-    world().log().removeListener(logListener);
-    world().system<SceneManager>().removeSceneLoaded(sceneListener);
-}
+BotSession::~BotSession() = default;
 
 void BotSession::heard(const LogLine& line) {
     if (line.level == LogLevel::Error && aboutContent(line.text)) sinceMark.push_back(line.text);

@@ -59,8 +59,7 @@ private:
     float frame;
     std::vector<std::string> adsShown;
     std::vector<std::string> sinceMark;
-    int sceneListener = 0;
-    int logListener = 0;
+    engine::ScopedConnection sceneListener, logListener;
 };
 
 // Writes a warning or error line of the game as "COMMAND: error: TEXT" (debug lines are not written).

@@ -48,7 +48,7 @@ private:
 
 // A game on a memory store that lists what goes wrong in it. `setUp` writes the store first.
 std::unique_ptr<Game> launchChecked(const std::string& contentRoot, const std::string& startScene, Problems& problems,
-                                    int& listener, const std::function<void(KeyValueStore&)>& setUp = {}) {
+                                    ScopedConnection& listener, const std::function<void(KeyValueStore&)>& setUp = {}) {
     GameOptions options;
     options.contentRoot = contentRoot;
     options.startScene = startScene;
@@ -56,11 +56,11 @@ std::unique_ptr<Game> launchChecked(const std::string& contentRoot, const std::s
         if (setUp) setUp(world.store());
         for (const LogLine& line : world.log().lines())
             if (line.level == LogLevel::Error) problems.add(line.text);
-        listener = world.log().addListener([&problems](const LogLine& line) {
+        listener = world.log().onLine.connect([&problems](const LogLine& line) {
             if (line.level == LogLevel::Error) problems.add(line.text);
         });
     };
-    options.release = [&listener](World& world) { world.log().removeListener(listener); };
+    options.release = [&listener](World&) { listener.disconnect(); };
     std::string error;
     auto game = Game::create(options, error);
     if (!game) problems.add("the game cannot be launched: " + error);
@@ -94,7 +94,7 @@ void buildHidden(World& world, const Prefab& prefab) {
 
 // Scenes, then the levels the gameplay scene lists, then every file under resources.
 void checkContent(const std::string& root, Problems& problems, Counts& counts, std::vector<LevelEntry>& levels) {
-    int listener = 0;
+    ScopedConnection listener;
     auto game = launchChecked(root, "", problems, listener);
     if (!game) return;
     World& world = game->world();
@@ -181,7 +181,7 @@ void checkContent(const std::string& root, Problems& problems, Counts& counts, s
 // Plays one level from a fresh install whose progress points at it.
 std::string playLevel(const std::string& root, const LevelEntry& level, BotKind bot, float frame, Problems& problems,
                       std::string& reason) {
-    int listener = 0;
+    ScopedConnection listener;
     Problems launchProblems;
     auto game = launchChecked(root, "", launchProblems, listener, [&](KeyValueStore& store) {
         store.setInt("PrivacyPolicy", 1);

@@ -155,12 +155,12 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
 
     // The game's warnings and errors reach standard error from the first line on, a failed
     // launch's included.
-    int echo = 0;
+    ScopedConnection echo;
     options.prepare = [&](World& world) {
         for (const LogLine& line : world.log().lines()) echoLogLine(err, "aisle play", line);
-        echo = world.log().addListener([&err](const LogLine& line) { echoLogLine(err, "aisle play", line); });
+        echo = world.log().onLine.connect([&err](const LogLine& line) { echoLogLine(err, "aisle play", line); });
     };
-    options.release = [&](World& world) { world.log().removeListener(echo); };
+    options.release = [&](World&) { echo.disconnect(); };
     std::string lockError;
     auto lock = DataDirLock::acquire(options.dataDir, lockError);
     if (!lock) {

@@ -131,22 +131,20 @@ int Transcript::countEvents(const std::string& kind, const std::string& fragment
 void EventCollector::attachLog(World& w) {
     detach();
     world = &w;
-    logListener = w.log().addListener([this](const LogLine& line) { logLines.push_back(line); });
+    logListener = w.log().onLine.connect([this](const LogLine& line) { logLines.push_back(line); });
 }
 
 void EventCollector::attachScenes(World& w) {
     if (world != &w) attachLog(w);
     scenes.push_back(w.system<SceneManager>().activeSceneName());
-    sceneCallback = w.system<SceneManager>().addSceneLoaded([this](Scene& s) { scenes.push_back(s.name()); });
+    sceneCallback = w.system<SceneManager>().sceneLoaded.connect([this](Scene& s) { scenes.push_back(s.name()); });
 }
 
 void EventCollector::detach() {
     if (!world) return;
-    world->log().removeListener(logListener);
-    if (sceneCallback)
-        if (auto* scenesSystem = world->findSystem<SceneManager>()) scenesSystem->removeSceneLoaded(sceneCallback);
+    logListener.disconnect();
+    sceneCallback.disconnect();
     world = nullptr;
-    logListener = sceneCallback = 0;
     sources.clear();
 }
 

@@ -62,8 +62,7 @@ private:
     void writeAudio(double t, Transcript& transcript);
 
     engine::World* world = nullptr;
-    int logListener = 0;
-    int sceneCallback = 0;
+    engine::ScopedConnection logListener, sceneCallback;
     std::vector<engine::LogLine> logLines;
     std::vector<std::string> scenes;
     std::map<int, SourceInfo> sources;

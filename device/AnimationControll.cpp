@@ -28,10 +28,7 @@ void AnimationControll::start() {
     Button* button = object().getComponent<Button>();
     if (!button) button = btn.get();
     if (!button) return;
-    Ref<AnimationControll> self(this);
-    button->onClick.addListener([self] {
-        if (self) self->OnClick();
-    });
+    button->onClick.connect(this, [this] { OnClick(); });
 }
 
 void AnimationControll::onDisable() { pending.cancel(); }

@@ -27,20 +27,20 @@ void ScreenshotHandler::TakeScreenshot(int w, int h) {
     takeScreenshotOnNextFrame = true;
     // The handler may sit on a hidden camera; the routine then runs on the level controller.
     Component* runner = object().activeInHierarchy() ? static_cast<Component*>(this) : GameManager::instane.get();
-    if (runner) runner->startRoutine(Capture());
+    if (runner) runner->startRoutine(Capture(Ref<ScreenshotHandler>(this)));
 }
 
 // After the camera's next frame: the picture is made, framed on the post, and the camera goes back
 // to the screen (the off-screen target lives only inside the render call).
-Routine ScreenshotHandler::Capture() {
+Routine ScreenshotHandler::Capture(Ref<ScreenshotHandler> self) {
     co_await nextFrame();
-    Ref<ScreenshotHandler> self(this);
-    if (!self || !takeScreenshotOnNextFrame) co_return;
-    takeScreenshotOnNextFrame = false;
-    if (myCamera)
-        picture = world().system<RenderSystem>().renderToImage(*myCamera, width, height);
+    ScreenshotHandler* h = self.get();
+    if (!h || !h->takeScreenshotOnNextFrame) co_return;
+    h->takeScreenshotOnNextFrame = false;
+    if (h->myCamera)
+        h->picture = h->world().system<RenderSystem>().renderToImage(*h->myCamera, h->width, h->height);
     else
-        picture = Image::filled(width, height, Color::black());
-    ++taken;
-    world().log().debug("photo " + std::to_string(picture.width) + "x" + std::to_string(picture.height));
+        h->picture = Image::filled(h->width, h->height, Color::black());
+    ++h->taken;
+    h->world().log().debug("photo " + std::to_string(h->picture.width) + "x" + std::to_string(h->picture.height));
 }

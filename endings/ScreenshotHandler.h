@@ -25,7 +25,8 @@ public:
     int picturesTaken() const { return taken; }
 
 private:
-    engine::Routine Capture();
+    // Static with a Ref: the routine may run on the level controller and outlive this handler.
+    static engine::Routine Capture(engine::Ref<ScreenshotHandler> self);
     engine::Image picture;
     int width = 0, height = 0;
     int taken = 0;

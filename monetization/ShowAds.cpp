@@ -14,10 +14,7 @@ void ShowAds::onEnable() {
     }
     if (listening) return;
     listening = true;
-    Ref<ShowAds> self(this);
-    button->onClick.addListener([self] {
-        if (ShowAds* ads = self.get()) ads->showAd();
-    });
+    button->onClick.connect(this, [this] { showAd(); });
 }
 
 void ShowAds::showAd() { AdsIntervalManager::ShowInterstitial("LevelFail_PanelShown"); }
