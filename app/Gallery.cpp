@@ -66,8 +66,8 @@ std::vector<std::string> prefabNames(const std::string& contentRoot, const std::
     return names;
 }
 
-// Puts the main camera behind and above the nearest object of the folder ahead of the bride,
-// looking at it; false when there is none.
+// Puts the main camera behind and above the nearest object of the folder ahead of the bride (or the bride,
+// when she is named), seen from `angle`, looking at it; false when there is none.
 bool frameCloseUp(World& world, const GalleryMoment& m, const std::string& contentRoot) {
     std::vector<std::string> names =
         m.closeUpNames.empty() ? prefabNames(contentRoot, m.closeUpFolder) : m.closeUpNames;
@@ -82,13 +82,14 @@ bool frameCloseUp(World& world, const GalleryMoment& m, const std::string& conte
                                               });
         if (!named) continue;
         float z = o->transform().position().z;
-        if (z > from && (!best || z < best->transform().position().z)) best = o;
+        if ((z > from || o == bride) && (!best || z < best->transform().position().z)) best = o;
     }
     Object* cameraObject = world.findWithTag("MainCamera");
     Camera* camera = cameraObject ? cameraObject->getComponent<Camera>() : nullptr;
     if (!best || !camera) return false;
-    Vec3 target = best->transform().position() + Vec3{0, 0.6f, 0};
-    Vec3 eye = target + Vec3{0, m.height, -m.distance};
+    Vec3 target = best->transform().position() + Vec3{0, m.aim, 0};
+    float around = m.angle * kDeg2Rad;
+    Vec3 eye = target + Vec3{-std::sin(around) * m.distance, m.height, -std::cos(around) * m.distance};
     Vec3 d = target - eye;
     float pitch = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)) / kDeg2Rad;
     float yaw = std::atan2(d.x, d.z) / kDeg2Rad;
@@ -255,6 +256,8 @@ std::optional<std::vector<GalleryMoment>> parseGallery(const std::string& jsonTe
             }
             m.distance = c.value("distance", m.distance);
             m.height = c.value("height", m.height);
+            m.angle = c.value("angle", m.angle);
+            m.aim = c.value("aim", m.aim);
         }
         if (entry.contains("shows")) {
             for (const auto& s : entry["shows"]) {

@@ -27,6 +27,9 @@ struct GalleryMoment {
     std::string closeUpFolder;
     std::vector<std::string> closeUpNames;  // instead of a folder: parts of the objects' names
     float distance = 2.4f, height = 1.1f;
+    // Where the camera stands around what it frames (degrees about the vertical: 0 behind, 180 in front) and how
+    // high above the object's origin it looks; the bride herself can be framed this way, from any side.
+    float angle = 0.0f, aim = 0.6f;
     // What the picture must show, for the gallery's check: "bride", "track", "hud".
     std::vector<std::string> shows;
 };
