@@ -1,5 +1,6 @@
 #include "appearance/AppearanceTypes.h"
 
+#include "appearance/BrideRedressObj.h"
 #include "appearance/DressShopObj.h"
 #include "appearance/RedressPanel.h"
 #include "appearance/UpdateDress.h"
@@ -11,4 +12,5 @@ void registerAppearanceTypes(engine::TypeRegistry& types) {
     types.add<DressShopObj>("DressShopObj");
     types.add<UpdateReDress>("UpdateReDress");
     types.add<RedressPanel>("RedressPanel");
+    types.add<BrideRedressObj>("BrideRedressObj");
 }

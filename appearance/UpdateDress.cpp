@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "appearance/OutfitPieces.h"
 #include "appearance/UpdateReDress.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
@@ -17,6 +18,7 @@
 #include "shared/GameData.h"
 
 using namespace engine;
+using namespace outfit;
 
 int UpdateDress::dressIndex = 0;
 int UpdateDress::hairsIndex = 0;
@@ -38,31 +40,6 @@ constexpr int kFitVibrationMs = 20;
 constexpr float kQuietBadVolume = 0.3f;
 const Vec3 kFatEffectOffset{0, 0.5f, 1};
 
-int count(const auto& list) { return static_cast<int>(list.size()); }
-
-void hideAll(const std::vector<UpdateDress::MakeOver>& list) {
-    for (auto& piece : list)
-        if (piece.Object) piece.Object->setActive(false);
-}
-
-Renderer* rendererOf(Object& piece) {
-    if (auto* r = piece.getComponent<Renderer>()) return r;
-    return piece.getComponentInChildren<Renderer>(true);
-}
-
-// Own copies keep the piece painted after the item that lent the material is gone.
-void paint(Renderer& r, Material* mat) {
-    r.setSharedMaterial(mat);
-    r.material();
-}
-
-void copyMainTexture(Renderer& r, const Material& from) { r.material()->mainTexture = from.mainTexture; }
-
-Material* variant(const std::vector<Ref<Material>>& mats, int k) {
-    if (k < 0 || k >= count(mats)) return nullptr;
-    return mats[static_cast<size_t>(k)].get();
-}
-
 // `saved` is the stored value as the message names it; shoes count from 1 there.
 template <class T>
 const T& savedEntry(const std::vector<T>& list, int i, const char* what, int saved) {
@@ -70,10 +47,6 @@ const T& savedEntry(const std::vector<T>& list, int i, const char* what, int sav
         throw std::out_of_range(std::string(what) + " " + std::to_string(saved) + " is beyond the list of " +
                                 std::to_string(list.size()));
     return list[static_cast<size_t>(i)];
-}
-
-Material* savedVariant(const std::vector<Ref<Material>>& mats, int k, const char* what) {
-    return savedEntry(mats, k, what, k).get();
 }
 
 }  // namespace
@@ -117,13 +90,7 @@ BrideRole* UpdateDress::runner() const {
 }
 
 void UpdateDress::toggleSmell(Object& piece, float Score, bool allowed, Smell smell) {
-    for (auto& child : piece.children()) {
-        auto* system = child->getComponentInChildren<ParticleSystem>();
-        if (!system || system->beingDestroyed()) continue;
-        // The whole effect goes, so one made of several systems does not linger in part.
-        world().destroy(child.get());
-        return;
-    }
+    if (removeSmell(piece)) return;
     if (Score >= 0 || !allowed || Splash::LowEnd) return;
     ParticleManager* particles = ParticleManager::Instance.get();
     if (!particles) return;
@@ -226,9 +193,7 @@ void UpdateDress::Update_Hairs(int index, float Score, Material* mat) {
 
 void UpdateDress::Update_Shoes(int index, float Score, Material* mat, bool CanSpawnParticles) {
     if (_UpdateReDress) _UpdateReDress->Update_Shoes(index, Score, mat, true);
-    for (auto& pair : shoes)
-        for (auto& part : pair.Object)
-            if (part) part->object().setActive(false);
+    hideAllShoes(shoes);
     int i = std::clamp(index, 0, count(shoes));
     if (i >= 1) {
         Object* anchor = nullptr;
@@ -366,14 +331,13 @@ void UpdateDress::loadPrevious() {
         hairs = store.getInt("HairsNum", 0);
         shoe = store.getInt("ShoesNum", 0);
         bouquet = store.getInt("BouqeNum", 0);
-        auto look = [](const std::vector<MakeOver>& list, int i, int k) {
-            return i >= 0 && i < count(list) ? variant(list[static_cast<size_t>(i)].cleanMat, k) : nullptr;
+        auto look = [&](const auto& list, int i, const char* key) -> Material* {
+            if (i < 0 || i >= count(list)) return nullptr;
+            return storedVariant(list[static_cast<size_t>(i)].cleanMat, store.getInt(key, 0), key, world().log());
         };
-        dMat = look(Dress, dress, store.getInt("DressMat", 0));
-        hMat = look(Hairs, hairs, store.getInt("HairsMat", 0));
-        sMat = shoe >= 1 && shoe <= count(shoes)
-                   ? variant(shoes[static_cast<size_t>(shoe - 1)].cleanMat, store.getInt("ShoesMat", 0))
-                   : nullptr;
+        dMat = look(Dress, dress, "DressMat");
+        hMat = look(Hairs, hairs, "HairsMat");
+        sMat = look(shoes, shoe - 1, "ShoesMat");
     }
     Update_Dress(dress, dMat, 0);
     Update_BodyColor(0, nullptr);
@@ -386,21 +350,22 @@ void UpdateDress::loadSplash_Previous() {
     try {
         KeyValueStore& store = GameData::Store();
         if (store.getInt("DressChange", 0) != 1) return;
+        Log& log = world().log();
         int dress = store.getInt("DressNum", 0);
-        Update_Dress(
-            dress,
-            savedVariant(savedEntry(Dress, dress, "DressNum", dress).cleanMat, store.getInt("DressMat", 0), "DressMat"),
-            0);
+        Update_Dress(dress,
+                     storedVariant(savedEntry(Dress, dress, "DressNum", dress).cleanMat, store.getInt("DressMat", 0),
+                                   "DressMat", log),
+                     0);
         Update_BodyColor(0, nullptr);
         int hairs = store.getInt("HairsNum", 0);
         Update_Hairs(hairs, 0,
-                     savedVariant(savedEntry(Hairs, hairs, "HairsNum", hairs).cleanMat, store.getInt("HairsMat", 0),
-                                  "HairsMat"));
+                     storedVariant(savedEntry(Hairs, hairs, "HairsNum", hairs).cleanMat, store.getInt("HairsMat", 0),
+                                   "HairsMat", log));
         int shoe = store.getInt("ShoesNum", 0);
         if (shoe > 0)
             Update_Shoes(shoe, 0,
-                         savedVariant(savedEntry(shoes, shoe - 1, "ShoesNum", shoe).cleanMat,
-                                      store.getInt("ShoesMat", 0), "ShoesMat"),
+                         storedVariant(savedEntry(shoes, shoe - 1, "ShoesNum", shoe).cleanMat,
+                                       store.getInt("ShoesMat", 0), "ShoesMat", log),
                          false);
         if (store.getInt("BouqeClick", 0) == 1) Update_bouquet(store.getInt("BouqeNum", 0), 0);
     } catch (const std::exception& e) {

@@ -605,7 +605,8 @@ TEST_F(UpdateDressTest, LevelStartWearsTheSavedShopOutfit) {
         {"barefoot without a bouquet", with({{"ShoesNum", 0}, {"BouqeClick", 0}}), {2}, {1}, {0}, {0}},
         {"saved dress beyond the list", with({{"DressNum", 20}}), {0}, {0}, {0}, {0}, "DressNum 20"},
         {"saved shoes beyond the list", with({{"ShoesNum", 9}}), {2}, {1}, {0}, {0}, "ShoesNum 9"},
-        {"saved look beyond the list", with({{"HairsMat", 5}}), {2}, {0}, {0}, {0}, "HairsMat 5"},
+        // A look the item no longer has shows its first look and the restore goes on.
+        {"saved look beyond the list", with({{"HairsMat", 5}}), {2}, {1}, {1}, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -619,7 +620,8 @@ TEST_F(UpdateDressTest, LevelStartWearsTheSavedShopOutfit) {
             EXPECT_EQ(drawnTexture(dressPiece(2)), dressLook(2, 1)->mainTexture.get());
         }
         if (c.hair == std::vector<int>{1}) {
-            EXPECT_EQ(dress->Hairs[1].Object->getComponent<Renderer>()->sharedMaterial()->name, "Hair1/clean1");
+            EXPECT_EQ(dress->Hairs[1].Object->getComponent<Renderer>()->sharedMaterial()->name,
+                      c.saved.at("HairsMat") == 1 ? "Hair1/clean1" : "Hair1/clean0");
         }
         if (c.pairs == std::vector<int>{1}) {
             EXPECT_EQ(dress->shoes[1].Object[1]->sharedMaterial()->name, "Shoe1/clean1");
