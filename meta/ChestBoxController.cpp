@@ -68,7 +68,14 @@ void ChestBoxController::onEnable() {
         if (PriceTxt[j]) PriceTxt[j]->text = "+" + std::to_string(DiamondPrice[j]);
     doScale(transform(), 1.0f, 0.2f);
     if (DiamondTxt) DiamondTxt->text = std::to_string(GameData::Coins());
+    showKeysOnPanel();
     startRoutine(Pulse());
+}
+
+// The panel's own count follows every key spent or granted; the one on the run screen changes only
+// when the panel closes, as the player sees it then.
+void ChestBoxController::showKeysOnPanel() {
+    if (KeyTxt2) KeyTxt2->text = std::to_string(keys()) + "/3";
 }
 
 void ChestBoxController::start() {
@@ -102,6 +109,7 @@ void ChestBoxController::ChestClick(int i) {
     if (opened(i)) return;
     Object* chest = AllBoxes[i].get();
     setKeys(keys() - 1);
+    showKeysOnPanel();
     openedChests[i] = true;
     std::erase_if(BoxesAnim, [chest](const Ref<Object>& o) { return o.get() == chest; });
     if (auto* anim = chest->getComponentInChildren<Animator>(true)) anim->setBool("Open", true);
@@ -143,6 +151,7 @@ Routine ChestBoxController::CloseLater() {
 
 void ChestBoxController::Claim_RewardSuccess() {
     setKeys(kKeys);
+    showKeysOnPanel();
     for (auto& key : AllKeys)
         if (key) key->setActive(true);
     if (ClaimBtn) ClaimBtn->transform().setLocalScale({0, 0, 0});

@@ -49,6 +49,7 @@ public:
 private:
     engine::Routine Pulse();
     engine::Routine PayOut();
+    void showKeysOnPanel();
     engine::Routine CloseLater();
     void hidePanel();
     bool opened(int i) const;

@@ -26,6 +26,7 @@ protected:
     ChestBoxController* chest = nullptr;
     std::vector<Object*> chests, keyIcons;
     std::vector<Text*> labels;
+    Text* panelKeys = nullptr;
 
     // `labelCount` price labels: the panel fills nine and must leave any others alone.
     void build(int labelCount = 9) {
@@ -50,6 +51,9 @@ protected:
             keyIcons.push_back(world->createObject("Key" + std::to_string(i), panel));
             chest->AllKeys.push_back(keyIcons.back());
         }
+        panelKeys = world->createObject("KeyCount", panel)->addComponent<Text>();
+        panelKeys->text = "0/3";
+        chest->KeyTxt2 = panelKeys;
         chest->ClaimBtn = world->createObject("ClaimBtn", panel);
         chest->CloseBtn = world->createObject("CloseBtn", panel);
         chest->CloseBtn->setActive(false);
@@ -76,6 +80,7 @@ TEST_F(ChestBoxTest, EachPayOutAddsTheRunningTotalOfEveryChestOpenedOnThePanel) 
     build();
     GameData::Coins(100);
     open({10, 20, 5, 7, 8, 9, 1, 2, 3});
+    EXPECT_EQ(panelKeys->text, "3/3");  // the keys held, not the label's designed text
     struct Round {
         int chests[3];
         int coinsAfter;
@@ -88,6 +93,7 @@ TEST_F(ChestBoxTest, EachPayOutAddsTheRunningTotalOfEveryChestOpenedOnThePanel) 
             EXPECT_EQ(shownKeys(), 3 - k);
             chest->ChestClick(round.chests[k]);
             EXPECT_EQ(keys(), 2 - k);
+            EXPECT_EQ(panelKeys->text, std::to_string(2 - k) + "/3");
             EXPECT_FALSE(chests[round.chests[k]]->getComponent<Button>()->interactable);
         }
         EXPECT_EQ(GameData::Coins(), round.coinsAfter);
@@ -99,6 +105,7 @@ TEST_F(ChestBoxTest, EachPayOutAddsTheRunningTotalOfEveryChestOpenedOnThePanel) 
             chest->Claim_RewardSuccess();
             EXPECT_EQ(keys(), 3);
             EXPECT_EQ(shownKeys(), 3);
+            EXPECT_EQ(panelKeys->text, "3/3");
             EXPECT_EQ(chest->ClaimBtn->transform().localScale().x, 0.0f);
         }
     }
