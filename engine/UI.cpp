@@ -294,6 +294,11 @@ void Text::reflect(Reflector& r) {
     r.field("fontSize", fontSize);
     r.field("alignment", alignment);
     r.field("bold", bold);
+    r.field("outlineColor", outlineColor);
+    reflectChecked(
+        r, "outlineWidth", outlineWidth, [](float w) { return w >= 0 && w <= 16; }, "must be 0..16 canvas units");
+    r.field("shadowColor", shadowColor);
+    r.field("shadowOffset", shadowOffset);
     if (r.currentMode() == Reflector::Mode::Read && fontSize < 1) {
         r.context().fieldError("fontSize", "must be at least 1, got " + std::to_string(fontSize) + "; 14 is used");
         fontSize = 14;
@@ -454,6 +459,12 @@ std::vector<UIDrawItem> UISystem::drawList() const {
             item.fontSize = static_cast<float>(text->fontSize) * std::fabs(p.y.scale);
             item.alignment = text->alignment;
             item.bold = text->bold;
+            // The outline and the shadow grow with the text when its canvas scales.
+            float k = std::fabs(p.y.scale);
+            item.outlineColor = tinted(text->outlineColor, Color::white(), g.groupAlpha());
+            item.outlineWidth = text->outlineWidth * k;
+            item.shadowColor = tinted(text->shadowColor, Color::white(), g.groupAlpha());
+            item.shadowOffset = text->shadowOffset * k;
         } else {
             item.kind = UIDrawKind::Image;
             item.rect = g.rectTransform()->rect();

@@ -220,6 +220,13 @@ public:
     int fontSize = 14;  // canvas units
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool bold = false;
+    // A ring of `outlineColor` this many canvas units wide round every letter, and a copy in
+    // `shadowColor` moved by `shadowOffset` (x right, y up) under it, so words stay readable over
+    // a bright scene. Clear colours (the default) draw neither.
+    Color outlineColor = Color::clear();
+    float outlineWidth = 0;
+    Color shadowColor = Color::clear();
+    Vec2 shadowOffset{0, 0};
 
     void reflect(Reflector& r) override;
 };
@@ -315,6 +322,10 @@ struct UIDrawItem {
     float fontSize = 0;  // pixels
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool bold = false;
+    Color outlineColor = Color::clear();  // the outline and shadow in screen pixels, already scaled
+    float outlineWidth = 0;
+    Color shadowColor = Color::clear();
+    Vec2 shadowOffset{0, 0};
 };
 
 struct UILabel {

@@ -605,16 +605,38 @@ void GlRenderer::fillRect(const Rect& rect, const Color& color) {
 }
 
 void GlRenderer::drawText(const Rect& rect, const std::string& words, float pixelSize, const Color& color,
-                          TextAnchor alignment, bool bold) {
+                          TextAnchor alignment, bool bold, const TextDecoration& decoration) {
     int size = static_cast<int>(std::lround(pixelSize));
     if (words.empty() || size <= 0 || color.a <= 0) return;
     const TextTexture& t = text.get(words, size, bold, static_cast<int>(std::max(0.0f, rect.width)), alignment);
     if (!t.texture) return;
     Vec2 at = alignText(rect, {static_cast<float>(t.width), static_cast<float>(t.height)}, alignment);
     Rect box{std::round(at.x), std::round(at.y), static_cast<float>(t.width), static_cast<float>(t.height)};
+    auto quadAt = [&](float dx, float dy) {
+        Rect moved{box.x + dx, box.y + dy, box.width, box.height};
+        for (const UiVertex& u :
+             fillTriangles(moved, {0, 0, 1, 1}, ImageType::Simple, FillMethod::Horizontal, 0, 1, true))
+            scratch.insert(scratch.end(), {u.x, u.y, 0, u.u, u.v});
+    };
+    // The shadow, then the outline as copies of the words stepped round a circle of its width (one
+    // draw each), then the words: letters keep their own shapes and the cached texture serves all.
+    if (decoration.shadowColor.a > 0 && (decoration.shadowOffset.x != 0 || decoration.shadowOffset.y != 0)) {
+        scratch.clear();
+        quadAt(std::round(decoration.shadowOffset.x), std::round(decoration.shadowOffset.y));
+        flatQuads(scratch, t.texture, decoration.shadowColor, overlayProjection);
+    }
+    if (decoration.outlineColor.a > 0 && decoration.outlineWidth > 0) {
+        float w = decoration.outlineWidth;
+        int steps = w <= 1.5f ? 8 : 16;
+        scratch.clear();
+        for (int i = 0; i < steps; ++i) {
+            float a = static_cast<float>(i) * 6.2831853f / static_cast<float>(steps);
+            quadAt(w * std::cos(a), w * std::sin(a));
+        }
+        flatQuads(scratch, t.texture, decoration.outlineColor, overlayProjection);
+    }
     scratch.clear();
-    for (const UiVertex& u : fillTriangles(box, {0, 0, 1, 1}, ImageType::Simple, FillMethod::Horizontal, 0, 1, true))
-        scratch.insert(scratch.end(), {u.x, u.y, 0, u.u, u.v});
+    quadAt(0, 0);
     flatQuads(scratch, t.texture, color, overlayProjection);
 }
 
@@ -631,7 +653,8 @@ void GlRenderer::drawUi(World& world, int width, int height) {
                 scratch.insert(scratch.end(), {u.x, u.y, 0, u.u, u.v});
             flatQuads(scratch, texture(tex), item.color, overlayProjection);
         } else {
-            drawText(item.rect, item.text, item.fontSize, item.color, item.alignment, item.bold);
+            drawText(item.rect, item.text, item.fontSize, item.color, item.alignment, item.bold,
+                     {item.outlineColor, item.outlineWidth, item.shadowColor, item.shadowOffset});
         }
     }
     glDisable(GL_BLEND);

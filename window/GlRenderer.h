@@ -25,6 +25,14 @@
 
 namespace window {
 
+// An outline round the letters and a shadow under them, in screen pixels; clear colours draw none.
+struct TextDecoration {
+    engine::Color outlineColor = engine::Color::clear();
+    float outlineWidth = 0;
+    engine::Color shadowColor = engine::Color::clear();
+    engine::Vec2 shadowOffset{0, 0};
+};
+
 class GlRenderer {
 public:
     GlRenderer() = default;
@@ -53,7 +61,7 @@ public:
     void beginOverlay(int width, int height);
     void fillRect(const engine::Rect& rect, const engine::Color& color);
     void drawText(const engine::Rect& rect, const std::string& text, float pixelSize, const engine::Color& color,
-                  engine::TextAnchor alignment, bool bold);
+                  engine::TextAnchor alignment, bool bold, const TextDecoration& decoration = {});
     // Ends the frame's bookkeeping: textures and texts no longer drawn are let go after a while.
     void endFrame();
 

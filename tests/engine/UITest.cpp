@@ -216,6 +216,8 @@ TEST_F(RectTransformLayout, CanvasScalerSetsPixelsPerCanvasUnit) {
     box->sizeDelta = {100, 100};
     auto* label = box->object().addComponent<Text>();
     label->fontSize = 20;
+    label->outlineWidth = 4;
+    label->shadowOffset = {2, -6};
     const ScalerCase cases[] = {
         {"follows the width", ScaleMode::ScaleWithScreenSize, 1, 0, 1.0f},
         {"follows the height", ScaleMode::ScaleWithScreenSize, 1, 1, 2340.0f / 1920.0f},
@@ -234,6 +236,10 @@ TEST_F(RectTransformLayout, CanvasScalerSetsPixelsPerCanvasUnit) {
         auto items = ui.drawList();
         ASSERT_EQ(items.size(), 1u) << c.name;
         EXPECT_NEAR(items[0].fontSize, 20 * c.expectedScale, 1e-3) << c.name;
+        // The outline and the shadow stay in proportion to the letters.
+        EXPECT_NEAR(items[0].outlineWidth, 4 * c.expectedScale, 1e-3) << c.name;
+        EXPECT_NEAR(items[0].shadowOffset.x, 2 * c.expectedScale, 1e-3) << c.name;
+        EXPECT_NEAR(items[0].shadowOffset.y, -6 * c.expectedScale, 1e-3) << c.name;
     }
 }
 
