@@ -143,8 +143,10 @@ bool shoot(WindowSession& window, const GalleryMoment& m, const std::string& con
     options.startScene = m.script.start == "gameplay" ? "GamePlay" : "";
     options.screenWidth = window.width();
     options.screenHeight = window.height();
-    options.prepare = [&window](World& world) {
+    options.prepare = [&window, &m](World& world) {
         window.attach(world);
+        useRecordingDevice(world);
+        m.script.applyDevice(world);
         world.system<AudioSystem>().setOutput(std::make_unique<window::SilentAudioOutput>());
     };
     auto game = Game::create(options, error);

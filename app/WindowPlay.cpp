@@ -15,11 +15,13 @@
 #include "app/FrameMeter.h"
 #include "app/Paths.h"
 #include "app/WindowSession.h"
+#include "appearance/UpdateDress.h"
 #include "engine/Ads.h"
 #include "engine/Audio.h"
 #include "engine/DataDirLock.h"
 #include "engine/Device.h"
 #include "engine/Input.h"
+#include "engine/Object.h"
 #include "engine/Render.h"
 #include "engine/SqliteStore.h"
 #include "engine/UI.h"
@@ -180,14 +182,39 @@ std::optional<WindowScript> WindowScript::parse(const std::string& jsonText, std
     } else {
         script.start = "splash";
     }
+    if (j.contains("device")) {
+        const auto& d = j["device"];
+        auto bad = [&](const std::string& why) {
+            error = "\"device\": " + why;
+            return std::nullopt;
+        };
+        if (!d.is_object()) return bad("must be an object of device facts");
+        for (auto it = d.begin(); it != d.end(); ++it) {
+            const std::string& key = it.key();
+            const auto& v = it.value();
+            if (key == "memory_mb" || key == "cpus") {
+                if (!v.is_number_integer() || v.get<long long>() < 1 || v.get<long long>() > (1 << 20))
+                    return bad("\"" + key + "\" must be a whole number from 1 to 1048576");
+                (key == "cpus" ? script.device.cpus : script.device.memoryMB) = v.get<int>();
+            } else if (key == "battery") {
+                if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1)
+                    return bad("\"battery\" must be a level from 0 to 1");
+                script.device.battery = v.get<float>();
+            } else if (key == "charging" || key == "online") {
+                if (!v.is_boolean()) return bad("\"" + key + "\" must be true or false");
+                (key == "charging" ? script.device.charging : script.device.online) = v.get<bool>();
+            } else if (key != "language" && key != "screen" && key != "safe_area") {
+                return bad("unknown fact \"" + key + "\" (memory_mb, cpus, battery, charging, online)");
+            }
+        }
+    }
     if (!j.contains("steps")) return script;
     if (!j["steps"].is_array()) {
         error = "\"steps\" must be a list";
         return std::nullopt;
     }
     // Steps that change the platform's fakes or write dumps have no effect on a window's picture.
-    static const std::vector<std::string> kIgnored{"clock",      "network",  "ads",  "low_memory",
-                                                   "foreground", "relaunch", "dump", "expect"};
+    static const std::vector<std::string> kIgnored{"clock", "ads", "foreground", "relaunch", "dump", "expect"};
     size_t index = 0;
     for (const auto& s : j["steps"]) {
         ++index;
@@ -211,10 +238,12 @@ std::optional<WindowScript> WindowScript::parse(const std::string& jsonText, std
             if (!s["wait_until"].is_string()) return fail("\"wait_until\" needs a condition name");
             step.text = s["wait_until"].get<std::string>();
             bool known = step.text == "result" || step.text == "finish" || step.text == "running" ||
-                         step.text == "ad" || step.text.rfind("scene:", 0) == 0 || step.text.rfind("shown:", 0) == 0;
+                         step.text == "ad" || step.text.rfind("scene:", 0) == 0 || step.text.rfind("shown:", 0) == 0 ||
+                         (step.text.rfind("near:", 0) == 0 && step.text.size() > 5);
             if (!known)
-                return fail("\"wait_until\" knows result, finish, running, ad, scene:NAME and shown:PATH, not \"" +
-                            step.text + "\"");
+                return fail(
+                    "\"wait_until\" knows result, finish, running, ad, scene:NAME, shown:PATH and near:NAME, not \"" +
+                    step.text + "\"");
             step.seconds = 60;
             if (s.contains("timeout")) {
                 if (!s["timeout"].is_number() || !(s["timeout"].get<double>() > 0))
@@ -261,6 +290,16 @@ std::optional<WindowScript> WindowScript::parse(const std::string& jsonText, std
             step.kind = "add_score";
             if (!s["add_score"].is_number()) return fail("\"add_score\" needs a number");
             step.amount = s["add_score"].get<double>();
+        } else if (s.contains("add_fat")) {
+            step.kind = "add_fat";
+            if (!s["add_fat"].is_number()) return fail("\"add_fat\" needs a number");
+            step.amount = s["add_fat"].get<double>();
+        } else if (s.contains("network")) {
+            step.kind = "network";
+            if (!s["network"].is_boolean()) return fail("\"network\" needs true (online) or false (offline)");
+            step.flag = s["network"].get<bool>();
+        } else if (s.contains("low_memory")) {
+            step.kind = "low_memory";
         } else {
             std::string name = s.begin().key();
             bool ignored = std::find(kIgnored.begin(), kIgnored.end(), name) != kIgnored.end();
@@ -272,6 +311,31 @@ std::optional<WindowScript> WindowScript::parse(const std::string& jsonText, std
     return script;
 }
 
+void WindowScript::applyDevice(World& world) const {
+    FakeDevice* d = world.system<Platform>().fakeDevice();
+    if (!d) return;
+    if (device.memoryMB) d->profile.systemMemoryMB = *device.memoryMB;
+    if (device.cpus) d->profile.processorCount = *device.cpus;
+    if (device.battery) {
+        d->profile.batteryLevel = *device.battery;
+        if (d->profile.batteryStatus == BatteryStatus::Unknown) d->profile.batteryStatus = BatteryStatus::Discharging;
+    }
+    if (device.charging)
+        d->profile.batteryStatus = *device.charging ? BatteryStatus::Charging : BatteryStatus::Discharging;
+    if (device.online)
+        d->profile.internetReachability =
+            *device.online ? NetworkReachability::ViaLocalArea : NetworkReachability::NotReachable;
+}
+
+// The device a picture is taken on: a phone with plenty of memory, as the scenarios' default
+// device, so pictures do not depend on the machine that takes them.
+void useRecordingDevice(World& world) {
+    if (FakeDevice* d = world.system<Platform>().fakeDevice()) {
+        d->profile.systemMemoryMB = 8192;
+        d->profile.processorCount = 8;
+    }
+}
+
 bool WindowScript::condition(World& world, const std::string& what) const {
     GameManager* gm = GameManager::instane.get();
     if (what == "running") return gm && gm->CanMove;
@@ -279,6 +343,19 @@ bool WindowScript::condition(World& world, const std::string& what) const {
     if (what == "result") return gm && (shown(gm->CompleteScreen) || shown(gm->FailScreen) || shown(gm->ReviveScreen));
     if (what.rfind("shown:", 0) == 0) return world.find(what.substr(6)) != nullptr;
     if (what == "ad") return world.system<AdNetworks>().showing().has_value();
+    // The bride is at most a metre short of a shown object whose name holds NAME (or already in it).
+    if (what.rfind("near:", 0) == 0) {
+        Object* bride = world.find("Runner");
+        if (!bride) return false;
+        float z = bride->transform().position().z;
+        std::string name = what.substr(5);
+        for (Object* o : world.allObjects()) {
+            if (!o->activeInHierarchy() || o->isDestroyed() || o->name.find(name) == std::string::npos) continue;
+            float ahead = o->transform().position().z - z;
+            if (ahead <= 1.0f && ahead >= -0.5f) return true;
+        }
+        return false;
+    }
     return world.activeScene().name() == what.substr(6);
 }
 
@@ -361,6 +438,19 @@ void WindowScript::beforeFrame(World& world, double frameSeconds) {
                 bot = std::make_shared<Bot>(world, BotKind::Greedy);
                 bot->startRun();
             }
+        } else if (s.kind == "network") {
+            if (FakeDevice* d = world.system<Platform>().fakeDevice())
+                d->profile.internetReachability =
+                    s.flag ? NetworkReachability::ViaLocalArea : NetworkReachability::NotReachable;
+        } else if (s.kind == "low_memory") {
+            world.system<Platform>().simulateLowMemory();
+        } else if (s.kind == "add_fat") {
+            Object* bride = world.find("Runner");
+            UpdateDress* dress = bride ? bride->getComponentInChildren<UpdateDress>() : nullptr;
+            if (!dress)
+                world.log().warning("script: add_fat without the bride's dress");
+            else
+                dress->Update_Fat(static_cast<float>(s.amount));
         } else if (s.kind == "fail" || s.kind == "add_score") {
             GameManager* gm = GameManager::instane.get();
             if (!gm)
@@ -506,6 +596,15 @@ int setUpPlay(PlaySession& s, std::ostream& err) {
     bool recording = !s.screenshot.empty();
     s.options.prepare = [&s, recording, &err](World& world) {
         s.window->attach(world);
+        // A played window is the device the game runs on: its memory and processors choose the
+        // performance profile. A screenshot is taken on the fixed recording device.
+        if (FakeDevice* d = world.system<Platform>().fakeDevice(); d && !recording) {
+            d->profile.systemMemoryMB = std::max(1, SDL_GetSystemRAM());
+            d->profile.processorCount = std::max(1, SDL_GetCPUCount());
+        } else {
+            useRecordingDevice(world);
+        }
+        if (s.script) s.script->applyDevice(world);
         if (recording) {
             world.system<AudioSystem>().setOutput(std::make_unique<window::SilentAudioOutput>());
         } else {

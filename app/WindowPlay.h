@@ -20,6 +20,9 @@ class Bot;
 int runWindowPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 std::string windowPlayHelp();
 
+// Puts the device pictures are taken on (screenshots, the gallery) on the world's simulated device.
+void useRecordingDevice(engine::World& world);
+
 // Whether a display can be opened (X11 or Wayland named in the environment, or an SDL video driver
 // chosen explicitly).
 bool displayAvailable();
@@ -28,7 +31,8 @@ bool displayAvailable();
 class WindowScript {
 public:
     struct Step {
-        // wait, wait_until, press, release, tap, drag, key, button, click, bot, fail, add_score
+        // wait, wait_until, press, release, tap, drag, key, button, click, bot, fail, add_score,
+        // add_fat, network (flag: online), low_memory
         std::string kind;
         double seconds = 0;
         engine::Vec2 point;
@@ -44,6 +48,17 @@ public:
     double frame = 1.0 / 60;
     std::string start = "gameplay";  // or "splash"
     std::vector<Step> steps;
+    // The device facts the script names (memory, processors, battery, charging, online); the
+    // others stay as the window's device has them.
+    struct DeviceFacts {
+        std::optional<int> memoryMB, cpus;
+        std::optional<float> battery;
+        std::optional<bool> charging, online;
+    } device;
+
+    // Puts the script's device facts on the world's simulated device; call before content is built,
+    // so the performance profile is chosen from them.
+    void applyDevice(engine::World& world) const;
 
     // Called before each frame of `frameSeconds`: injects what the current step does this frame and
     // moves on to the next step when it is over. Problems (a button that is not there) go to `log`.

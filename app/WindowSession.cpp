@@ -70,7 +70,15 @@ void WindowSession::refreshSizes() {
 
 void WindowSession::applyScreen(World& world) {
     auto& screen = world.system<RenderSystem>().screen();
+    // A resized window is a new display; the surface keeps the share of it the performance
+    // profile chose, so the resolution factor survives the resize.
+    Resolution before = screen.currentResolution();
+    double kx = before.width > 0 ? static_cast<double>(screen.width()) / before.width : 1.0;
+    double ky = before.height > 0 ? static_cast<double>(screen.height()) / before.height : 1.0;
     screen.setDisplay({width(), height(), 60}, screen.dpi());
+    if (kx < 1.0 || ky < 1.0)
+        screen.setResolution(std::max(1, static_cast<int>(width() * std::min(kx, 1.0))),
+                             std::max(1, static_cast<int>(height() * std::min(ky, 1.0))));
     world.system<UISystem>().setScreenSize(width(), height());
 }
 

@@ -15,6 +15,7 @@ constexpr int kPhotoHeight = 600;
 
 void InstaPop::reflect(Reflector& r) {
     r.field("CamPic", CamPic);
+    r.field("Photo", Photo);
     r.field("Heart", Heart);
     r.field("dpBg", dpBg);
     r.field("Insta_Items", Insta_Items);

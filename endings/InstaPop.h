@@ -11,6 +11,8 @@
 class InstaPop : public engine::Component {
 public:
     engine::Ref<engine::UIImage> CamPic;
+    // Where the post frames the photo camera's picture once it is taken.
+    engine::Ref<engine::UIImage> Photo;
     engine::Ref<engine::Transform> Heart;
     engine::Ref<engine::Transform> dpBg;
     std::vector<engine::Ref<engine::Object>> Insta_Items;

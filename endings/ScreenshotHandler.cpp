@@ -1,7 +1,9 @@
 #include "endings/ScreenshotHandler.h"
 
+#include "endings/InstaPop.h"
 #include "engine/Object.h"
 #include "engine/StaticReset.h"
+#include "engine/UI.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
 
@@ -43,4 +45,24 @@ Routine ScreenshotHandler::Capture(Ref<ScreenshotHandler> self) {
         h->picture = Image::filled(h->width, h->height, Color::black());
     ++h->taken;
     h->world().log().debug("photo " + std::to_string(h->picture.width) + "x" + std::to_string(h->picture.height));
+    h->showPhoto();
+}
+
+// The picture becomes the sprite of `CamPic` and of the post's photo, so the post shows what the
+// camera saw rather than an empty frame.
+void ScreenshotHandler::showPhoto() {
+    if (picture.empty()) return;
+    if (!photoTexture) {
+        photoTexture = std::make_unique<Texture>();
+        photoTexture->name = "Photo";
+        photoSprite = std::make_unique<Sprite>();
+        photoSprite->name = "Photo";
+        photoSprite->texture = photoTexture.get();
+    }
+    photoTexture->setPixels(picture);
+    GameManager* gm = GameManager::instane.get();
+    if (!gm) return;
+    if (UIImage* cam = gm->CamPic ? gm->CamPic->getComponent<UIImage>() : nullptr) cam->sprite = photoSprite.get();
+    if (InstaPop* pop = gm->InstaPop ? gm->InstaPop->getComponent<InstaPop>() : nullptr)
+        if (UIImage* shown = pop->Photo.get()) shown->sprite = photoSprite.get();
 }

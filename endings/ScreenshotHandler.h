@@ -2,6 +2,8 @@
 // off-screen picture of the asked size and framed on the post.
 #pragma once
 
+#include <memory>
+
 #include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Reflect.h"
@@ -23,11 +25,16 @@ public:
     // The latest picture taken; empty before the first.
     const engine::Image& lastPicture() const { return picture; }
     int picturesTaken() const { return taken; }
+    // The latest picture as a sprite, the one `CamPic` and the post show; null before the first.
+    const engine::Sprite* photo() const { return photoSprite.get(); }
 
 private:
     // Static with a Ref: the routine may run on the level controller and outlive this handler.
     static engine::Routine Capture(engine::Ref<ScreenshotHandler> self);
+    void showPhoto();
     engine::Image picture;
+    std::unique_ptr<engine::Texture> photoTexture;
+    std::unique_ptr<engine::Sprite> photoSprite;
     int width = 0, height = 0;
     int taken = 0;
 };

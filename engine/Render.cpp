@@ -134,7 +134,8 @@ const std::vector<std::pair<TextureSource, const char*>>& EnumNames<TextureSourc
         {TextureSource::Solid, "Solid"},
         {TextureSource::VerticalGradient, "VerticalGradient"},
         {TextureSource::Icon, "Icon"},
-        {TextureSource::File, "File"}};
+        {TextureSource::File, "File"},
+        {TextureSource::Pixels, "Pixels"}};
     return names;
 }
 
@@ -175,7 +176,20 @@ std::string Texture::problem() const {
         }
     }
     if (source == TextureSource::File && file.empty()) return "a File texture needs a file path";
+    if (source == TextureSource::Pixels && (held.width != width || held.height != height))
+        return "a Pixels texture holds a picture made while the game runs; content cannot give one";
     return {};
+}
+
+void Texture::setPixels(Image picture) {
+    // Revisions are counted across every texture, so a new texture that happens to reuse a freed
+    // one's address never passes for its last picture.
+    static uint64_t revisions = 0;
+    width = picture.width;
+    height = picture.height;
+    source = TextureSource::Pixels;
+    held = std::move(picture);
+    pictureRevision = ++revisions;
 }
 
 Image Texture::generate() const {
@@ -194,6 +208,8 @@ Image Texture::generate() const {
             }
             return img;
         }
+        case TextureSource::Pixels:
+            return held;
         case TextureSource::Icon: {
             Image img = Image::filled(width, height, secondColor);
             float half = static_cast<float>(std::min(width, height)) * 0.5f;

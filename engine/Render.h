@@ -148,7 +148,7 @@ void reflectChecked(Reflector& r, const char* name, T& value, Rule ok, const cha
     ctx.fieldPath.pop_back();
 }
 
-enum class TextureSource { Solid, VerticalGradient, Icon, File };
+enum class TextureSource { Solid, VerticalGradient, Icon, File, Pixels };
 
 template <>
 struct EnumNames<TextureSource> {
@@ -156,7 +156,8 @@ struct EnumNames<TextureSource> {
 };
 
 // A picture. Most of the game's pictures are generated (a colour, a gradient, a small icon);
-// a file path is kept for the front end to load, headless it reads as its solid colour.
+// a file path is kept for the front end to load, headless it reads as its solid colour. A Pixels
+// texture holds a picture made while the game runs (the photo post's snapshot).
 class Texture : public AssetObject {
 public:
     static constexpr const char* kAssetKind = "Texture";
@@ -170,6 +171,12 @@ public:
     std::string icon;                    // one of iconNames() when source is Icon
     std::string file;                    // when source is File
 
+    // Makes this a Pixels texture of the picture's size holding it; each call counts as a new
+    // picture for whoever keeps a copy of the last one (revision()).
+    void setPixels(Image picture);
+    const Image& pixels() const { return held; }
+    uint64_t revision() const { return pictureRevision; }
+
     static const std::vector<std::string>& iconNames();
     // Empty when the texture can be generated; otherwise what is wrong with it.
     std::string problem() const;
@@ -177,6 +184,10 @@ public:
     void reflect(Reflector& r) override;
 
     static constexpr int kMaxSize = 4096;
+
+private:
+    Image held;
+    uint64_t pictureRevision = 0;
 };
 
 // A rectangle of a texture in its pixels, measured from the bottom-left corner.

@@ -122,10 +122,9 @@ GlRenderer::~GlRenderer() {
     if (flatVao) glDeleteVertexArrays(1, &flatVao);
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     if (flatVbo) glDeleteBuffers(1, &flatVbo);
-    if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
-    if (msaaColor) glDeleteRenderbuffers(1, &msaaColor);
-    if (msaaDepth) glDeleteRenderbuffers(1, &msaaDepth);
-    for (unsigned p : {litProgram, flatProgram, skyProgram})
+    releaseTarget(multisampled);
+    releaseTarget(scenePicture);
+    for (unsigned p : {litProgram, flatProgram, skyProgram, postProgram})
         if (p) glDeleteProgram(p);
 }
 
@@ -136,6 +135,10 @@ bool GlRenderer::init(std::string& error, int samples) {
     if (!flatProgram) return false;
     skyProgram = linkProgram(kSkyVertex, kSkyFragment, error);
     if (!skyProgram) return false;
+    postProgram = linkProgram(kPostVertex, kPostFragment, error);
+    if (!postProgram) return false;
+    postSceneAt = uniform(postProgram, "uScene");
+    postKeepAt = uniform(postProgram, "uKeep");
     if (!text.init(error)) return false;
     lit = {uniform(litProgram, "uModel"),        uniform(litProgram, "uViewProjection"),
            uniform(litProgram, "uNormalMatrix"), uniform(litProgram, "uColor"),
@@ -249,7 +252,8 @@ unsigned GlRenderer::texture(const Texture* t) {
     if (it != textures.end()) {
         GpuTexture& g = it->second;
         bool same = g.width == t->width && g.height == t->height && g.source == t->source && g.color == t->color &&
-                    g.secondColor == t->secondColor && g.icon == t->icon && g.file == t->file;
+                    g.secondColor == t->secondColor && g.icon == t->icon && g.file == t->file &&
+                    g.revision == t->revision();
         if (same) {
             g.lastUsed = frame;
             return g.id;
@@ -269,7 +273,8 @@ unsigned GlRenderer::texture(const Texture* t) {
                  t->color,
                  t->secondColor,
                  t->icon,
-                 t->file};
+                 t->file,
+                 t->revision()};
     return textures.emplace(t, std::move(g)).first->second.id;
 }
 
@@ -536,33 +541,55 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
     glBindVertexArray(0);
 }
 
-bool GlRenderer::ensureMultisampleTarget(int width, int height) {
-    if (sampleCount <= 0) return false;
-    if (msaaFbo && msaaWidth == width && msaaHeight == height) return true;
-    if (!msaaFbo) {
-        glGenFramebuffers(1, &msaaFbo);
-        glGenRenderbuffers(1, &msaaColor);
-        glGenRenderbuffers(1, &msaaDepth);
+void GlRenderer::releaseTarget(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.samples > 0) {
+        if (t.color) glDeleteRenderbuffers(1, &t.color);
+    } else if (t.color) {
+        glDeleteTextures(1, &t.color);
     }
-    msaaWidth = width;
-    msaaHeight = height;
-    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, sampleCount, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = {};
+}
+
+bool GlRenderer::ensureTarget(Target& t, int width, int height, int samples) {
+    if (t.fbo && t.width == width && t.height == height && t.samples == samples) return true;
+    releaseTarget(t);
+    t.width = width;
+    t.height = height;
+    t.samples = samples;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    if (samples > 0) {
+        glGenRenderbuffers(1, &t.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    } else {
+        // Read with linear filtering when it is scaled up to the window.
+        glGenTextures(1, &t.color);
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    }
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    if (samples > 0)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    else
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) sampleCount = 0;  // the driver cannot; draw without
+    if (!complete) releaseTarget(t);
     return complete;
 }
 
-void GlRenderer::drawFrame(World& world, int width, int height) {
-    drawCalls = 0;
-    bool multisampled = ensureMultisampleTarget(width, height);
-    if (multisampled) glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+void GlRenderer::drawCameras(World& world, int width, int height) {
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -570,19 +597,69 @@ void GlRenderer::drawFrame(World& world, int width, int height) {
     for (Camera* c : scene.cameras())
         if (c->isActiveAndEnabled() && !c->targetTexture) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    // The colour-channel filter: channels its material does not keep stay at the cleared black.
-    if (Material* f = world.system<RenderSystem>().screenFilter())
-        glColorMask(f->isKeywordEnabled("ENABLE_RED_CHANNEL"), f->isKeywordEnabled("ENABLE_GREEN_CHANNEL"),
-                    f->isKeywordEnabled("ENABLE_BLUE_CHANNEL"), GL_TRUE);
     for (Camera* c : cameras) drawCamera(world, *c, width, height, true);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    drawUi(world, width, height);
-    if (multisampled) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// The cameras' picture over the whole window, filtered linearly when it was drawn smaller, with
+// the channels the screen filter takes out set dark.
+void GlRenderer::postPass(const Vec3& keep, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glUseProgram(postProgram);
+    glUniform1i(postSceneAt, 0);
+    glUniform3f(postKeepAt, keep.x, keep.y, keep.z);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scenePicture.color);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::drawFrame(World& world, int width, int height) {
+    drawCalls = 0;
+    auto& render = world.system<RenderSystem>();
+    Extent full{width, height};
+    sceneSize = sceneExtent(width, height, render.screen());
+    Material* filter = render.screenFilter();
+    // At the window's size without a filter, the cameras and the UI share one multisampled picture
+    // resolved to the screen (or draw straight to it without anti-aliasing).
+    if (!filter && sceneSize == full) {
+        bool msaa = sampleCount > 0 && ensureTarget(multisampled, width, height, sampleCount);
+        if (sampleCount > 0 && !msaa) sampleCount = 0;  // the driver cannot; draw without
+        glBindFramebuffer(GL_FRAMEBUFFER, msaa ? multisampled.fbo : 0);
+        drawCameras(world, width, height);
+        drawUi(world, width, height);
+        if (msaa) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        return;
     }
+    int w = sceneSize.width, h = sceneSize.height;
+    if (!ensureTarget(scenePicture, w, h, 0)) {
+        // No off-screen picture to be had: the cameras draw to the screen, unscaled and unfiltered.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        drawCameras(world, width, height);
+        drawUi(world, width, height);
+        return;
+    }
+    bool msaa = sampleCount > 0 && ensureTarget(multisampled, w, h, sampleCount);
+    if (sampleCount > 0 && !msaa) sampleCount = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa ? multisampled.fbo : scenePicture.fbo);
+    drawCameras(world, w, h);
+    if (msaa) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scenePicture.fbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    postPass(keptChannels(filter), width, height);
+    drawUi(world, width, height);
 }
 
 void GlRenderer::beginOverlay(int width, int height) {

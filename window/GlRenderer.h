@@ -21,6 +21,7 @@
 #include "window/FrameScene.h"
 #include "window/Mat4.h"
 #include "window/MeshBuilder.h"
+#include "window/SceneExtent.h"
 #include "window/TextRenderer.h"
 
 namespace window {
@@ -51,7 +52,12 @@ public:
     // Moves the particles on by the frame's scaled time; emitters follow their systems' state.
     void stepParticles(float seconds);
     // The cameras that draw to the screen, by depth, then the UI, into a surface of this size.
+    // The cameras draw at the render surface's share of it (the profile's resolution factor),
+    // scaled up to it in a last pass that also applies the screen's colour-channel filter; the UI
+    // is drawn over that at the window's own pixels, so its words stay sharp.
     void drawFrame(engine::World& world, int width, int height);
+    // The size the cameras drew at in the last frame.
+    Extent lastSceneExtent() const { return sceneSize; }
     // One camera into a picture (row 0 at the bottom); the screen's framebuffer is restored after.
     engine::Image renderCamera(engine::World& world, engine::Camera& camera, int width, int height);
     // The current framebuffer's pixels, row 0 at the bottom.
@@ -108,9 +114,19 @@ private:
     void flatQuads(const std::vector<float>& vertices, unsigned tex, const engine::Color& color, const Mat4& mvp);
     void setSkyUniforms(const SkyUniforms& at, const engine::RenderSettings& settings);
     float nearDistance(const engine::Camera& camera, const engine::Vec3& eye) const;
-    bool ensureMultisampleTarget(int width, int height);
+    // An off-screen picture with a depth buffer: multisampled storage, or a colour texture a pass
+    // can read. False when the driver cannot make it.
+    struct Target {
+        unsigned fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0, samples = 0;
+    };
+    bool ensureTarget(Target& t, int width, int height, int samples);
+    void releaseTarget(Target& t);
+    void drawCameras(engine::World& world, int width, int height);
+    void postPass(const engine::Vec3& keep, int width, int height);
 
-    unsigned litProgram = 0, flatProgram = 0, skyProgram = 0;
+    unsigned litProgram = 0, flatProgram = 0, skyProgram = 0, postProgram = 0;
+    int postSceneAt = -1, postKeepAt = -1;
     LitUniforms lit;
     SkyUniforms litSky, skySky;
     int skyInverseAt = -1, flatMvpAt = -1, flatColorAt = -1, flatTextureAt = -1;
@@ -118,8 +134,9 @@ private:
     size_t flatCapacity = 0;  // bytes of flatVbo
     unsigned whiteTexture = 0, dotTexture = 0;
     int sampleCount = 0;
-    unsigned msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
-    int msaaWidth = 0, msaaHeight = 0;
+    Target multisampled;  // the cameras (and, at full size without a filter, the UI) draw here
+    Target scenePicture;  // the cameras' picture as a texture, for the scaling and filter pass
+    Extent sceneSize;
     std::map<std::tuple<int, float, float, float>, GpuMesh> meshes;  // primitives, shared by shape and size
     // Recipes, built once per mesh asset and shared by every renderer that draws it; rebuilt when
     // the asset's recipe changes.
@@ -132,6 +149,7 @@ private:
         engine::TextureSource source = engine::TextureSource::Solid;
         engine::Color color, secondColor;
         std::string icon, file;
+        uint64_t revision = 0;
     };
     std::unordered_map<const engine::Texture*, GpuTexture> textures;
     std::vector<unsigned> retiredTextures;

@@ -109,6 +109,25 @@ out vec4 fragColor;
 void main() { fragColor = vec4(skyColor(vDirection), 1.0); }
 )";
 
+// The cameras' picture drawn over the whole window (a triangle covering it), with the channels
+// the screen filter keeps.
+const std::string kPostVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const std::string kPostFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform vec3 uKeep;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uScene, vUv).rgb * uKeep, 1.0); }
+)";
+
 namespace {
 
 unsigned compile(GLenum kind, const std::string& text, std::string& error) {

@@ -12,6 +12,8 @@ extern const std::string kFlatVertex;
 extern const std::string kFlatFragment;
 extern const std::string kSkyVertex;
 extern const std::string kSkyFragment;
+extern const std::string kPostVertex;
+extern const std::string kPostFragment;
 
 // A linked program, or 0 with `error` saying which stage failed and why.
 unsigned linkProgram(const std::string& vertex, const std::string& fragment, std::string& error);
