@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/WindowPlay.h"
+#include "engine/Device.h"
 #include "engine/Input.h"
+#include "engine/Object.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 
@@ -47,6 +49,14 @@ TEST(WindowScript, BadScriptsSayWhichStepIsWrong) {
         {"{\"steps\": [3]}", "step 1: must be an object"},
         {"{\"steps\": [{\"fail\": 3}]}", "step 1: \"fail\" needs the reason"},
         {"{\"steps\": [{\"fail\": \"Fell\", \"revive\": 1}]}", "step 1: \"revive\" must be true or false"},
+        {"{\"steps\": [{\"network\": \"off\"}]}", "step 1: \"network\" needs true"},
+        {"{\"steps\": [{\"add_fat\": \"lots\"}]}", "step 1: \"add_fat\" needs a number"},
+        {"{\"steps\": [{\"wait_until\": \"near:\"}]}", "step 1: \"wait_until\" knows"},
+        {"{\"device\": [1]}", "\"device\": must be an object"},
+        {"{\"device\": {\"memory_mb\": 0}}", "\"memory_mb\" must be a whole number"},
+        {"{\"device\": {\"battery\": 2}}", "\"battery\" must be a level"},
+        {"{\"device\": {\"online\": 1}}", "\"online\" must be true or false"},
+        {"{\"device\": {\"gpu\": 1}}", "unknown fact \"gpu\""},
     };
     for (auto& [text, message] : cases) {
         std::string error;
@@ -100,4 +110,50 @@ TEST(WindowScript, WaitUntilGivesUpAfterItsTimeout) {
     bool told = false;
     for (auto& line : world.log().lines()) told = told || line.text.find("scene:Nowhere") != std::string::npos;
     EXPECT_TRUE(told);
+}
+
+TEST(WindowScript, DeviceFactsNetworkAndLowMemoryReachThePlatform) {
+    std::string error;
+    auto s = WindowScript::parse(R"({"device": {"memory_mb": 1024, "cpus": 2, "battery": 0.1, "language": "German"},
+        "steps": [{"network": false}, {"low_memory": true}, {"wait": 0.1}, {"network": true}]})",
+                                 error);
+    ASSERT_TRUE(s) << error;
+    World world;
+    auto& platform = world.system<Platform>();
+    FakeDevice* device = platform.fakeDevice();
+    ASSERT_NE(device, nullptr);
+    s->applyDevice(world);
+    EXPECT_EQ(device->profile.systemMemoryMB, 1024);
+    EXPECT_EQ(device->profile.processorCount, 2);
+    EXPECT_FLOAT_EQ(device->profile.batteryLevel, 0.1f);
+    EXPECT_EQ(device->profile.batteryStatus, BatteryStatus::Discharging);  // a level without a state is not charging
+    int warnings = 0;
+    platform.onLowMemory([&] { ++warnings; });
+    s->beforeFrame(world, 0.1);
+    EXPECT_EQ(device->profile.internetReachability, NetworkReachability::NotReachable);
+    EXPECT_EQ(warnings, 1);
+    world.step(0.1f);
+    s->beforeFrame(world, 0.1);
+    EXPECT_TRUE(s->finished());
+    EXPECT_EQ(device->profile.internetReachability, NetworkReachability::ViaLocalArea);
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST(WindowScript, NearWaitsUntilTheBrideIsAMetreShortOfTheNamedObject) {
+    std::string error;
+    auto s = WindowScript::parse(R"({"steps": [{"wait_until": "near:GlassWall", "timeout": 10}, {"key": "Escape"}]})",
+                                 error);
+    ASSERT_TRUE(s) << error;
+    World world;
+    Object* bride = world.createObject("Runner");
+    world.createObject("Obst01_GlassWall")->transform().setPosition({0, 0, 5});
+    world.createObject("GlassWallBehind")->transform().setPosition({0, 0, -3});  // passed long ago: not near
+    for (float z : {0.0f, 3.9f}) {
+        bride->transform().setPosition({0, 0, z});
+        s->beforeFrame(world, 0.1);
+        EXPECT_FALSE(s->finished()) << z;
+    }
+    bride->transform().setPosition({0, 0, 4.1f});
+    s->beforeFrame(world, 0.1);
+    EXPECT_TRUE(s->finished());
 }
