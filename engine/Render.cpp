@@ -75,6 +75,18 @@ bool iconInk(const std::string& icon, float u, float v) {
                                              {-0.28f, -0.9f}, {-0.28f, 0.15f}, {-0.7f, 0.15f}};
         return insidePolygon(arrow, u, v);
     }
+    if (icon == "angry") {
+        // A face cut out of a disc: frowning brows, eyes and a turned-down mouth are holes.
+        if (r2 > 0.85f) return false;
+        for (float side : {-1.0f, 1.0f}) {
+            float ex = (u - side * 0.32f) / 0.13f, ey = (v - 0.08f) / 0.16f;
+            if (ex * ex + ey * ey <= 1.0f) return false;
+            if (segmentDistance({u, v}, {side * 0.62f, 0.48f}, {side * 0.14f, 0.3f}) <= 0.07f) return false;
+        }
+        float mx = u, my = v + 0.78f;
+        float mr = std::sqrt(mx * mx + my * my);
+        return !(mr >= 0.36f && mr <= 0.48f && v > -0.5f);
+    }
     if (icon == "heart") {
         float x = u * 1.25f;
         float y = v * 1.25f + 0.2f;
@@ -158,8 +170,8 @@ const std::vector<std::pair<FogMode, const char*>>& EnumNames<FogMode>::list() {
 // ---- Texture ----
 
 const std::vector<std::string>& Texture::iconNames() {
-    static const std::vector<std::string> names{"arrow", "check", "circle", "cross",  "diamond",
-                                                "heart", "plus",  "ring",   "square", "star"};
+    static const std::vector<std::string> names{"angry", "arrow", "check", "circle", "cross", "diamond",
+                                                "heart", "plus",  "ring",  "square", "star"};
     return names;
 }
 

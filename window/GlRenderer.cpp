@@ -383,7 +383,10 @@ void GlRenderer::drawParticles(const Camera& camera, const Mat4& viewProjection)
             for (int i : {0, 1, 2, 0, 2, 3})
                 scratch.insert(scratch.end(), {c[i].x, c[i].y, c[i].z, uv[i][0], uv[i][1]});
         }
-        flatQuads(scratch, dotTexture, tint, viewProjection);
+        // A material with a picture (a heart, a face) draws each particle as that picture instead of a dot.
+        Material* look = ps->material.get();
+        GLuint picture = look && look->mainTexture ? texture(look->mainTexture.get()) : dotTexture;
+        flatQuads(scratch, picture, tint, viewProjection);
     }
     glDepthMask(GL_TRUE);
 }

@@ -493,6 +493,16 @@ TEST(RenderTextureTest, GeneratedPictures) {
         EXPECT_LT(ink, 32 * 32) << "the icon has a background";
         EXPECT_EQ(img.pixel(0, 31), Color::clear()) << "corners are background";
     }
+    Texture angry;
+    angry.source = TextureSource::Icon;
+    angry.icon = "angry";
+    angry.width = angry.height = 64;
+    angry.color = kRed;
+    Image face = angry.generate();
+    EXPECT_EQ(face.pixel(32, 58), kRed) << "the forehead is face";
+    EXPECT_EQ(face.pixel(42, 34), Color::clear()) << "an eye is a hole";
+    EXPECT_EQ(face.pixel(32, 6), kRed) << "the chin below the mouth is face";
+    EXPECT_EQ(face.pixel(32, 20), Color::clear()) << "the frown is a hole";
     Texture circle;
     circle.source = TextureSource::Icon;
     circle.icon = "circle";
