@@ -38,9 +38,14 @@ deps() {
 
 configure_and_build() {  # dir, extra cmake options...
     local dir="$1"; shift
-    # ccache, where installed, only shortens rebuilds; the build is the same without it.
+    # ccache, where installed, only shortens rebuilds; the build is the same without it. The
+    # precompiled headers are new files on every fresh build, so ccache must not refuse them for
+    # their times nor for the macros they define (the compiler checks those itself).
     local launcher=()
-    command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    if command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+    fi
     cmake -S . -B "$dir" "${launcher[@]}" "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
 }
