@@ -341,6 +341,7 @@ int runGalleryCommand(const std::vector<std::string>& args, std::ostream& out, s
         return 2;
     }
     WindowSession::Options windowOptions;
+    windowOptions.recording = true;
     windowOptions.width = static_cast<int>(*width);
     windowOptions.height = static_cast<int>(*height);
     auto window = WindowSession::open(windowOptions, error);

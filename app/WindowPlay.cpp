@@ -50,7 +50,9 @@ const std::vector<OptionSpec>& windowOptions() {
         {"after", true, "with --screenshot: seconds of game time before the picture (default 5)"},
         {"script", true, "a scenario file whose input steps drive the session"},
         {"bot", true, "greedy: a bot plays level after level in the window, for watching"},
-        {"samples", true, "multisample anti-aliasing: 0, 2, 4 or 8 samples a pixel (default 4)"},
+        {"samples", true,
+         "multisample anti-aliasing: 0, 2, 4 or 8 samples a pixel (default 4; 0 when played on a software "
+         "rasteriser)"},
         {"help", false, "show this help"},
     };
     return optionList;
@@ -484,7 +486,6 @@ struct PlaySession {
     std::string screenshot;             // empty: play until the window closes
     double after = 5;
     bool bot = false;
-    int samples = 4;
     std::optional<WindowScript> script;
     GameOptions options;
     WindowSession::Options windowOptions;
@@ -512,13 +513,16 @@ int readPlayOptions(const ParsedArgs& parsed, PlaySession& s, std::ostream& err)
     s.windowOptions.height = static_cast<int>(*height);
     // Without a size asked for, a window that would not fit the screen shrinks, keeping its shape.
     s.windowOptions.fitToScreen = !parsed.has("width") && !parsed.has("height");
-    auto samples = parseInteger(parsed.get("samples", "4"));
-    if (!samples || (*samples != 0 && *samples != 2 && *samples != 4 && *samples != 8)) {
-        err << "aisle play: --samples must be 0, 2, 4 or 8\n";
-        return 2;
+    if (parsed.has("samples")) {
+        auto samples = parseInteger(parsed.get("samples"));
+        if (!samples || (*samples != 0 && *samples != 2 && *samples != 4 && *samples != 8)) {
+            err << "aisle play: --samples must be 0, 2, 4 or 8\n";
+            return 2;
+        }
+        s.windowOptions.samples = static_cast<int>(*samples);
     }
-    s.windowOptions.samples = static_cast<int>(*samples);
     s.screenshot = parsed.get("screenshot");
+    s.windowOptions.recording = !s.screenshot.empty();
     if (parsed.has("screenshot") && s.screenshot.empty()) {
         err << "aisle play: --screenshot needs a file name\n";
         return 2;

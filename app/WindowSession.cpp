@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Ads.h"
 #include "engine/Device.h"
@@ -15,7 +20,31 @@ using namespace engine;
 
 namespace app {
 
+namespace {
+
+// Mesa's software rasteriser takes and gives back megabytes of the heap every frame; the C library
+// would hand the top of the heap back to the system each time and fault it in again on the next
+// frame, which cost about 40% of the main thread at 540x960. The heap keeps its top instead.
+void keepTheHeapsTop() {
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
+bool softwareRenderer() {
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (std::strstr(name, soft)) return true;
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<WindowSession> WindowSession::open(const Options& options, std::string& error) {
+    keepTheHeapsTop();
     std::unique_ptr<WindowSession> s(new WindowSession());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("the display cannot be opened (") + SDL_GetError() + ")";
@@ -47,7 +76,11 @@ std::unique_ptr<WindowSession> WindowSession::open(const Options& options, std::
     }
     SDL_GL_SetSwapInterval(0);  // the loop paces itself to the game's target frame rate
     s->drawer = std::make_unique<window::GlRenderer>();
-    if (!s->drawer->init(error, options.samples)) return nullptr;
+    // Multisampling doubles a software rasteriser's frame time; played there it is left off
+    // unless asked for. Pictures (screenshots, the gallery) are not timed and keep it.
+    s->software = softwareRenderer();
+    int samples = options.samples >= 0 ? options.samples : (s->software && !options.recording ? 0 : 4);
+    if (!s->drawer->init(error, samples)) return nullptr;
     s->refreshSizes();
     return s;
 }

@@ -22,7 +22,10 @@ public:
     struct Options {
         int width = 540, height = 960;
         bool fitToScreen = false;  // shrink a window taller than the screen, keeping its shape
-        int samples = 4;           // multisample anti-aliasing (0, 2, 4 or 8)
+        // Multisample anti-aliasing (0, 2, 4 or 8); -1 chooses: 4, or 0 when a software rasteriser
+        // plays in real time.
+        int samples = -1;
+        bool recording = false;  // pictures only (screenshots, the gallery): nothing is timed
     };
     // Null with `error` saying why (no display, no GL 3.3 context, shaders that fail).
     static std::unique_ptr<WindowSession> open(const Options& options, std::string& error);
@@ -35,6 +38,8 @@ public:
     engine::Vec2 windowSize() const { return points; }
     int width() const { return static_cast<int>(drawable.x); }
     int height() const { return static_cast<int>(drawable.y); }
+    // Whether the GL driver draws in software (Mesa's llvmpipe and the like).
+    bool softwareRendering() const { return software; }
 
     // The world draws here from now on: its screen is the drawable surface and its photo post is
     // rendered by this window. Detach before the world goes.
@@ -57,6 +62,7 @@ private:
     SDL_Window* sdlWindow = nullptr;
     void* context = nullptr;
     bool sdlStarted = false;
+    bool software = false;
     std::unique_ptr<window::GlRenderer> drawer;
     engine::Vec2 points, drawable;
     engine::World* attached = nullptr;

@@ -87,6 +87,16 @@ bool iconInk(const std::string& icon, float u, float v) {
         float mr = std::sqrt(mx * mx + my * my);
         return !(mr >= 0.36f && mr <= 0.48f && v > -0.5f);
     }
+    // A screen with a play sign cut out of it: the mark of a button that plays a video.
+    if (icon == "video") {
+        static const std::vector<Vec2> play{{-0.26f, 0.36f}, {-0.26f, -0.36f}, {0.4f, 0.0f}};
+        bool screen =
+            std::fabs(u) <= 0.9f && std::fabs(v) <= 0.62f &&
+            !(std::fabs(u) > 0.72f && std::fabs(v) > 0.44f &&
+              (std::fabs(u) - 0.72f) * (std::fabs(u) - 0.72f) + (std::fabs(v) - 0.44f) * (std::fabs(v) - 0.44f) >
+                  0.0324f);
+        return screen && !insidePolygon(play, u, v);
+    }
     if (icon == "heart") {
         float x = u * 1.25f;
         float y = v * 1.25f + 0.2f;
@@ -171,7 +181,7 @@ const std::vector<std::pair<FogMode, const char*>>& EnumNames<FogMode>::list() {
 
 const std::vector<std::string>& Texture::iconNames() {
     static const std::vector<std::string> names{"angry", "arrow", "check", "circle", "cross", "diamond",
-                                                "heart", "plus",  "ring",  "square", "star"};
+                                                "heart", "plus",  "ring",  "square", "star",  "video"};
     return names;
 }
 

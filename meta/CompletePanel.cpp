@@ -8,6 +8,7 @@
 #include "flow/GameManager.h"
 #include "meta/ChestBoxController.h"
 #include "meta/CoinsGenerator.h"
+#include "meta/MultiRewardOnVideo.h"
 #include "monetization/AdsManager.h"
 #include "shared/GameData.h"
 
@@ -38,8 +39,13 @@ void CompletePanel::awake() {
     GameManager::User_TryAgain = false;
 }
 
+// The plain payout: the offer gives way to a Continue, so the player always has a button while the
+// diamonds fly, and one choice at a time.
 void CompletePanel::NoThanksClick() {
-    if (Obj2x) Obj2x->setActive(false);
+    if (auto* offer = Obj2x ? Obj2x->getComponent<MultiRewardOnVideo>() : nullptr)
+        offer->Settle();
+    else if (Obj2x)
+        Obj2x->setActive(false);
     if (NoThanksBtn) NoThanksBtn->setActive(false);
     startRoutine(PayAndGoOn());
 }
@@ -61,7 +67,8 @@ Routine CompletePanel::PayAndGoOn() {
 
 void CompletePanel::goOn() {
     GameManager* gm = GameManager::instane.get();
-    if (!gm) return;
+    if (!gm || wentOn) return;
+    wentOn = true;
     // A level finished with a full set of keys opens the chest box; the next level follows it.
     if (!chestOpened && GameData::Store().getInt("KeyVal", 0) >= ChestBoxController::kKeys)
         if (auto* chest = world().findObjectOfType<ChestBoxController>(true)) {

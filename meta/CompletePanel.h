@@ -39,4 +39,5 @@ private:
     void goOn();
     bool paid = false;
     bool chestOpened = false;
+    bool wentOn = false;  // a Continue during the payout's pause and the pause's end lead on once
 };

@@ -95,14 +95,23 @@ void MultiRewardOnVideo::OnPressWatchVideo() { dir = 0; }
 void MultiRewardOnVideo::Rewarded() {
     dir = 0;
     CompletePanel* panel = object().getComponentInParent<CompletePanel>();
-    // The decline button stays on screen after a video payout; one level pays once.
+    // One level pays once.
     if (panel && !panel->claimPayout()) return;
     int amount = multiply * CompletePanel::PriceAmount;
     if (panel && panel->PriceTxt) panel->PriceTxt->text = "+" + std::to_string(amount);
     GameData::Coins(GameData::Added(GameData::Coins(), amount));
     show(CoinGen, true);
+    // The paid amount shows once, at the top, and Continue is the only way on: the decline
+    // button would offer the smaller amount beside it.
+    if (panel) show(panel->NoThanksBtn, false);
+    Settle();
+}
+
+void MultiRewardOnVideo::Settle() {
+    dir = 0;
     show(ContinueBtn, true);
     show(doubbleBtn, false);
     show(barGO, false);
+    if (AmountTxt2) AmountTxt2->object().setActive(false);
     if (Indicator) Indicator->object().setActive(false);
 }

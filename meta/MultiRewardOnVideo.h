@@ -35,6 +35,9 @@ public:
 
     void OnPressWatchVideo();
     void Rewarded();
+    // The offer is over (paid plain or through the video): the needle stops, the bar, the video
+    // button and the amount above the bar go, and Continue shows.
+    void Settle();
 
     // The multiplier of a needle at local x on a bar of half-width maxDis.
     static int ZoneMultiplier(float x, float maxDis);

@@ -495,7 +495,13 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
     for (Renderer* r : scene.renderers()) {
         Mesh* m = r->drawnMesh();
         if (!m || !r->isActiveAndEnabled() || !camera.seesLayer(r->object().layer)) continue;
-        float dist = distance(eye, transformPoint(scene.model(r->transform()), m->localBounds().center()));
+        const Mat4& model = scene.model(r->transform());
+        // What lies wholly outside the view is not sent at all: on a software rasteriser every
+        // draw costs the main thread, and most of a level is behind the bride or far ahead. A
+        // skinned body's blend shapes widen it past its box, so it is always sent.
+        if (!dynamic_cast<SkinnedMeshRenderer*>(r) && outsideView(viewProjection, worldBox(model, m->localBounds())))
+            continue;
+        float dist = distance(eye, transformPoint(model, m->localBounds().center()));
         int count = std::max(r->materialCount(), 1);
         for (int slot = 0; slot < count; ++slot) items.push_back({r, m, r->drawnMaterial(slot), slot, dist});
     }

@@ -126,4 +126,23 @@ Mat4 normalMatrix(const Mat4& model) {
     return r;
 }
 
+bool outsideView(const Mat4& viewProjection, const Bounds& box) {
+    unsigned all = 0x3f;
+    for (int corner = 0; corner < 8; ++corner) {
+        float x = corner & 1 ? box.max.x : box.min.x;
+        float y = corner & 2 ? box.max.y : box.min.y;
+        float z = corner & 4 ? box.max.z : box.min.z;
+        float clip[4];
+        for (int row = 0; row < 4; ++row)
+            clip[row] = viewProjection.at(row, 0) * x + viewProjection.at(row, 1) * y + viewProjection.at(row, 2) * z +
+                        viewProjection.at(row, 3);
+        float w = clip[3];
+        unsigned out = (clip[0] < -w ? 1u : 0u) | (clip[0] > w ? 2u : 0u) | (clip[1] < -w ? 4u : 0u) |
+                       (clip[1] > w ? 8u : 0u) | (clip[2] < -w ? 16u : 0u) | (clip[2] > w ? 32u : 0u);
+        all &= out;
+        if (!all) return false;
+    }
+    return true;
+}
+
 }  // namespace window

@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Physics.h"
 
 namespace window {
 
@@ -36,5 +37,8 @@ engine::Vec3 transformPoint(const Mat4& m, const engine::Vec3& p);
 engine::Vec3 projectPoint(const Mat4& m, const engine::Vec3& p, float* wOut = nullptr);
 // The inverse transpose of the upper 3x3, for normals (returned in a 4x4).
 Mat4 normalMatrix(const Mat4& model);
+// True when a world box lies wholly on the far side of one of the view's six planes (left, right,
+// below, above, before the near plane, past the far one), so nothing of it can be seen.
+bool outsideView(const Mat4& viewProjection, const engine::Bounds& box);
 
 }  // namespace window

@@ -82,3 +82,29 @@ TEST(Mat4, NormalsStayPerpendicularUnderUnevenScale) {
     Vec3 n = transformPoint(normalMatrix(m), {1, -1, 0});
     EXPECT_NEAR(dot(along, n), 0.0f, 1e-4f);
 }
+
+TEST(Mat4, BoxesOutsideTheViewAreFoundAndNoneInsideIs) {
+    World world;
+    auto* camera = world.createObject("Camera")->addComponent<Camera>();
+    camera->fieldOfView = 60;
+    camera->nearClipPlane = 0.3f;
+    camera->farClipPlane = 50;
+    Mat4 vp = Mat4::projection(*camera, 9.0f / 16.0f) * Mat4::view(*camera);
+    struct Case {
+        const char* name;
+        Bounds box;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"ahead", {{-1, -1, 9}, {1, 1, 11}}, false},
+        {"behind the camera", {{-1, -1, -6}, {1, 1, -4}}, true},
+        {"past the far plane", {{-1, -1, 60}, {1, 1, 62}}, true},
+        {"across the far plane", {{-1, -1, 49}, {1, 1, 52}}, false},
+        {"round the camera, through the near plane", {{-1, -1, -1}, {1, 1, 1}}, false},
+        {"far to the left", {{-40, -1, 9}, {-30, 1, 11}}, true},
+        {"far above", {{-1, 30, 9}, {1, 40, 11}}, true},
+        {"a long carpet from behind to ahead", {{-2, -0.1f, -20}, {2, 0, 200}}, false},
+        {"beside and behind, crossing no plane's inside", {{-40, -1, -11}, {-30, 1, -9}}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outsideView(vp, c.box), c.outside) << c.name;
+}
