@@ -216,7 +216,10 @@ TEST_F(PanelsTest, NeedleSwingsBetweenTheEndsAndTheVideoPaysItsZone) {
         EXPECT_FALSE(d.videoBtn->activeSelf());
         EXPECT_FALSE(d.bar->activeSelf());
         EXPECT_FALSE(d.needle->activeSelf());
-        // The decline button is still there; pressing it now moves on without paying again.
+        // The paid amount shows once and Continue is the one choice left.
+        EXPECT_FALSE(d.noThanks->activeSelf());
+        EXPECT_FALSE(d.offer->AmountTxt2->object().activeSelf());
+        // A late decline (a press already on its way) moves on without paying again.
         d.cp->NoThanksClick();
         run(3.1f);
         EXPECT_EQ(GameData::Coins(), 10 + k.pays);
@@ -237,8 +240,11 @@ TEST_F(PanelsTest, DeclinePaysAtOnceAndMovesOnAfterThreeSeconds) {
     c.cp->showAd_OnNoThanks();
     c.cp->NoThanksClick();
     EXPECT_EQ(GameData::Coins(), 57);
-    EXPECT_FALSE(c.cp->Obj2x->activeSelf());
-    EXPECT_FALSE(c.noThanks->activeSelf());
+    // The offer gives way to Continue, the only button while the diamonds fly.
+    EXPECT_TRUE(c.cp->Obj2x->activeSelf());
+    EXPECT_TRUE(c.continueBtn->activeSelf());
+    for (Object* gone : {c.videoBtn, c.bar, c.needle, c.noThanks}) EXPECT_FALSE(gone->activeSelf()) << gone->name;
+    EXPECT_FALSE(c.offer->AmountTxt2->object().activeSelf());
     EXPECT_TRUE(c.coinGen->activeSelf());
     run(2.9f);
     EXPECT_EQ(Splash::ThemeName, "Indian");
@@ -247,6 +253,22 @@ TEST_F(PanelsTest, DeclinePaysAtOnceAndMovesOnAfterThreeSeconds) {
     // A reward that arrives after the decline pays nothing more.
     c.offer->Rewarded();
     EXPECT_EQ(GameData::Coins(), 57);
+}
+
+TEST_F(PanelsTest, ContinueDuringThePayoutsPauseLeadsOnOnce) {
+    world->beginConstruction();
+    world->createObject("GameManager")->addComponent<GameManager>();
+    world->endConstruction();
+    Complete c = buildComplete();
+    open(c, 37);
+    Splash::ThemeName = "Indian";
+    c.cp->NoThanksClick();
+    run(0.5f);
+    c.cp->ContinueClick();
+    EXPECT_EQ(Splash::ThemeName, "Default") << "Continue leads on at once";
+    Splash::ThemeName = "Indian";
+    run(3.0f);
+    EXPECT_EQ(Splash::ThemeName, "Indian") << "the pause's end does not lead on a second time";
 }
 
 TEST_F(PanelsTest, ReviveCountdownLabelsThenTimeOutOpensTheFailScreen) {
