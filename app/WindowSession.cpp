@@ -113,6 +113,19 @@ void WindowSession::applyScreen(World& world) {
         screen.setResolution(std::max(1, static_cast<int>(width() * std::min(kx, 1.0))),
                              std::max(1, static_cast<int>(height() * std::min(ky, 1.0))));
     world.system<UISystem>().setScreenSize(width(), height());
+    applySafeArea(world);
+}
+
+// A shown banner counts like a safe-area inset at the bottom: panels that fit the safe area keep
+// their buttons above it instead of under it.
+void WindowSession::applySafeArea(World& world) {
+    Rect safe{0, 0, drawable.x, drawable.y};
+    if (bannerInset) {
+        float h = window::bannerRect(drawable).height;
+        safe.y = h;
+        safe.height = std::max(0.0f, drawable.y - h);
+    }
+    world.system<UISystem>().setSafeArea(safe);
 }
 
 void WindowSession::attach(World& world) {
@@ -140,6 +153,15 @@ bool WindowSession::pumpEvents(window::InputPump& pump) {
             if (attached) applyScreen(*attached);
         }
         pump.handle(e, points, drawable);
+    }
+    // Followed before each step, so the panels fit around a banner in the frame it shows in.
+    if (attached) {
+        auto& ads = attached->system<AdNetworks>();
+        bool banner = ads.primary().bannerVisible() || ads.secondary().bannerVisible();
+        if (banner != bannerInset) {
+            bannerInset = banner;
+            applySafeArea(*attached);
+        }
     }
     if (pump.quitRequested()) return false;
     pump.flush();

@@ -58,11 +58,13 @@ private:
     WindowSession() = default;
     void refreshSizes();
     void applyScreen(engine::World& world);
+    void applySafeArea(engine::World& world);
 
     SDL_Window* sdlWindow = nullptr;
     void* context = nullptr;
     bool sdlStarted = false;
     bool software = false;
+    bool bannerInset = false;  // the banner's strip is taken out of the UI's safe area
     std::unique_ptr<window::GlRenderer> drawer;
     engine::Vec2 points, drawable;
     engine::World* attached = nullptr;
