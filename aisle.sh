@@ -5,6 +5,7 @@
 #   ./aisle.sh build                      release build only (build/release)
 #   ./aisle.sh deps                       install the Debian packages the project needs
 #   ./aisle.sh fuzz [SECONDS]             build the libFuzzer targets with clang and run each (default 60 s)
+#   ./aisle.sh web [--serve [PORT]]       build the browser version into build/web; --serve serves it
 # AISLE_JOBS sets how many compile and test jobs run at once (default: every core).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -13,10 +14,13 @@ jobs="${AISLE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev libsqlite3-dev clang-format
-          libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgl-dev libgl1-mesa-dri zlib1g-dev xvfb xauth)
+          libsdl2-dev libstb-dev fonts-dejavu-core libgl-dev libgl1-mesa-dri zlib1g-dev xvfb xauth)
 
 # Only the fuzz command needs these: clang and its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-14-dev)
+
+# The browser build and its tests: emscripten and node to build and run it, chromium to play it.
+web_packages=(emscripten nodejs chromium python3)
 
 deps() {
     local missing=()
@@ -105,6 +109,10 @@ case "$cmd" in
         ;;
     test)
         deps
+        # The web tests are skipped, saying so, where these cannot be installed.
+        (deps "${web_packages[@]}") || echo "aisle.sh: emscripten or chromium cannot be installed; the web tests are skipped" >&2
+        # emcc runs on node and finds node's modules here when the node on the PATH is not Debian's.
+        export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
         format_check
         layer_check
         configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DAISLE_SANITIZE=ON -DAISLE_WERROR=ON
@@ -113,6 +121,22 @@ case "$cmd" in
         ctest --test-dir build/asan -j "$jobs" --output-on-failure "$@"
         # The game's own content must load, build and resolve cleanly.
         build/asan/aisle check --content content
+        ;;
+    web)
+        deps "${web_packages[@]}"
+        export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+        launcher=()
+        command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        emcmake cmake -S web -B build/web-obj "${launcher[@]}" >/dev/null
+        cmake --build build/web-obj -j "$jobs"
+        echo "aisle.sh: built build/web (index.html, aisle.js, aisle.wasm, aisle.data); the wasm is" \
+             "$(gzip -9c build/web/aisle.wasm | wc -c) bytes gzipped" >&2
+        if [ "${1:-}" = --serve ]; then
+            port="${2:-8080}"
+            [[ "$port" =~ ^[0-9]+$ ]] || { echo "aisle.sh: --serve takes a port number, not \"$port\"" >&2; exit 2; }
+            # Every address of this machine, so a phone on the same network can open it too.
+            exec python3 web/serve.py build/web --bind 0.0.0.0 --port "$port"
+        fi
         ;;
     fuzz)
         deps "${fuzz_packages[@]}"

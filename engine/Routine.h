@@ -10,7 +10,6 @@
 // A routine runs synchronously up to its first co_await; waits store an absolute wake-up time.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Coroutine.h"
 #include "engine/Handle.h"
 #include "engine/Time.h"
 

@@ -1,5 +1,7 @@
 #include "engine/SqliteStore.h"
 
+#include "engine/DurableStore.h"
+
 #include <sqlite3.h>
 
 #include <pwd.h>
@@ -656,6 +658,10 @@ SqliteStore::~SqliteStore() {
     }
     // Closing the last connection checkpoints the WAL into the database and removes it.
     closeDb(true);
+}
+
+std::unique_ptr<KeyValueStore> openDurableStore(const std::string& dir, Log* log) {
+    return SqliteStore::open(dir, log);
 }
 
 }  // namespace engine

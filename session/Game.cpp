@@ -2,12 +2,12 @@
 
 #include "engine/Content.h"
 #include "engine/Device.h"
+#include "engine/DurableStore.h"
 #include "engine/FileServices.h"
 #include "engine/Render.h"
 #include "engine/Resources.h"
 #include "engine/Scenes.h"
 #include "engine/Services.h"
-#include "engine/SqliteStore.h"
 #include "engine/UI.h"
 
 using namespace engine;
@@ -33,7 +33,7 @@ std::unique_ptr<Game> Game::create(const GameOptions& options, std::string& erro
         rootUsable = resources.setRoot(options.contentRoot);
         if (!rootUsable) return;
         if (options.dataDir.empty()) return;
-        world.setStore(SqliteStore::open(options.dataDir, &world.log()));
+        world.setStore(openDurableStore(options.dataDir, &world.log()));
         // Analytics are kept in the data directory and still reach the platform event log.
         auto& services = world.system<Services>();
         World* clockSource = &world;

@@ -26,8 +26,19 @@ class InputPump {
 public:
     explicit InputPump(engine::Input& input) : input(input) {}
 
-    // Feeds one event to the input. Mouse moves are gathered and sent once per frame (flush).
+    // Feeds one SDL event to the input. Mouse moves are gathered and sent once per frame (flush).
     void handle(const SDL_Event& event, engine::Vec2 windowSize, engine::Vec2 drawableSize);
+
+    // What any system's events come to, positions already on the drawn surface: the mouse moved
+    // (sent at the next flush), a mouse button (0 left, 1 right, 2 middle) went down or up, a
+    // finger known to the system by `systemId` touched, moved or lifted, a key by the engine's
+    // name ("" for keys the game has no name for; repeats are not new presses), the focus went.
+    enum class FingerPhase { Down, Move, Up };
+    void mouseMoved(engine::Vec2 position);
+    void mouseButton(int button, bool pressed, engine::Vec2 position);
+    void finger(int64_t systemId, FingerPhase phase, engine::Vec2 position);
+    void key(const std::string& name, bool pressed, bool repeat);
+    void focusLost();
     // Sends the last mouse move of the frame, if there was one.
     void flush();
 

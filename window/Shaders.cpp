@@ -130,9 +130,20 @@ void main() { fragColor = vec4(texture(uScene, vUv).rgb * uKeep, 1.0); }
 
 namespace {
 
+// The programs are written for GLSL 3.30; the browser's WebGL2 takes GLSL ES 3.00, which reads them
+// the same once its header says so and gives floats a precision.
+std::string forThisGl(const std::string& text) {
+#ifdef __EMSCRIPTEN__
+    const std::string desktop = "#version 330 core\n";
+    if (text.rfind(desktop, 0) == 0) return "#version 300 es\nprecision highp float;\n" + text.substr(desktop.size());
+#endif
+    return text;
+}
+
 unsigned compile(GLenum kind, const std::string& text, std::string& error) {
     unsigned s = glCreateShader(kind);
-    const char* source = text.c_str();
+    const std::string adapted = forThisGl(text);
+    const char* source = adapted.c_str();
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
     int ok = 0;

@@ -1,14 +1,15 @@
-// Words on screen: labels rendered with a Debian font through SDL_ttf into textures, kept while
-// they are drawn and let go a few seconds after they stop being drawn.
+// Words on screen: labels rendered with a Debian font through stb_truetype into textures, kept
+// while they are drawn and let go a few seconds after they stop being drawn. The same code draws
+// the desktop window's text and the browser's, which has no font library of its own.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/UI.h"
-
-typedef struct _TTF_Font TTF_Font;
 
 namespace window {
 
@@ -19,14 +20,15 @@ struct TextTexture {
 
 class TextRenderer {
 public:
-    TextRenderer() = default;
+    TextRenderer();
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
     // Finds the regular and bold faces; false with `error` when neither can be opened.
     bool init(std::string& error);
-    // White text, wrapped at `wrapWidth` pixels (0: one line), lines aligned like `alignment`.
+    // White text, wrapped at `wrapWidth` pixels between words (0: one line; a word longer than the
+    // width stands on a line of its own), lines aligned like `alignment`.
     // An empty text, or a font that failed, gives a texture of 0.
     const TextTexture& get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
                            engine::TextAnchor alignment);
@@ -34,17 +36,15 @@ public:
     void endFrame();
 
 private:
-    TTF_Font* font(int pixelSize, bool bold);
+    struct Face;
     struct Entry {
         TextTexture tex;
         int64_t lastUsed = 0;
     };
     using Key = std::tuple<std::string, int, bool, int, int>;
     std::map<Key, Entry> entries;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts;
-    std::string regularPath, boldPath;
+    std::unique_ptr<Face> regular, bold;
     int64_t frame = 0;
-    bool started = false;
 };
 
 // The font files, first match of the usual Debian places; "" when not installed.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "tests/support/TempDir.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -40,29 +42,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A directory of its own for one test, removed afterwards.
-class TempDir {
+// A directory of its own for one test, with the store's file name.
+class TempDir : public test_support::TempDir {
 public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("aisle-store-test-" + std::to_string(getpid()) + "-" +
-                                             std::to_string(counter++) + "-" + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-    std::string store() const { return (path_ / "store.sqlite3").string(); }
-
-private:
-    fs::path path_;
+    TempDir() : test_support::TempDir("aisle-store-test") {}
+    std::string store() const { return (path() / "store.sqlite3").string(); }
 };
 
 std::string readBytes(const std::string& path) {

@@ -1,0 +1,282 @@
+#include "web/WebPlay.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/BotDriver.h"
+#include "app/FrameMeter.h"
+#include "engine/Ads.h"
+#include "engine/Audio.h"
+#include "engine/Device.h"
+#include "engine/Input.h"
+#include "engine/Render.h"
+#include "engine/SqliteStore.h"
+#include "engine/UI.h"
+#include "flow/GameManager.h"
+#include "session/Game.h"
+#include "web/WebAudio.h"
+#include "web/WebInput.h"
+#include "window/AdOverlay.h"
+#include "window/GlRenderer.h"
+#include "window/InputPump.h"
+#include "window/ToastOverlay.h"
+
+using namespace engine;
+
+// The page's address parameter `name`, "" when it has none.
+EM_JS(char*, aisle_page_parameter, (const char* name), {
+    const value = new URLSearchParams(location.search).get(UTF8ToString(name)) || "";
+    const size = lengthBytesUTF8(value) + 1;
+    const text = _malloc(size);
+    stringToUTF8(value, text, size);
+    return text;
+});
+
+// What the page shows and tests read: frames drawn, frame-time percentiles, the first frame's time
+// after the page began loading, whether the game is in a run, and the sound's state.
+EM_JS(void, aisle_publish_stats,
+      (int frames, double fps, double p50, double p95, double p99, double firstFrameMs, int running, int levels), {
+          const stats = {
+              frames : frames,
+              fps : fps,
+              p50 : p50,
+              p95 : p95,
+              p99 : p99,
+              firstFrameMs : firstFrameMs,
+              running : !!running,
+              levels : levels,
+              sound : Module.aisleSoundState ? Module.aisleSoundState() : "none"
+          };
+          Module.aisleStats = stats;
+          const el = document.getElementById("stats");
+          if (el) {
+              el.textContent = frames + " frames, " + fps.toFixed(1) + " fps, frame p50 " + p50.toFixed(2) +
+                               " ms p95 " + p95.toFixed(2) + " ms p99 " + p99.toFixed(2) + " ms";
+          }
+          if (Module.aisleOnStats) Module.aisleOnStats(stats);
+      });
+
+// Called right after a frame is drawn, while its picture is still the canvas's: a test's request
+// for a screenshot is answered here.
+EM_JS(void, aisle_after_draw, (), {
+    if (Module.aisleOnDrawn) Module.aisleOnDrawn(Module.canvas);
+});
+
+EM_JS(void, aisle_console, (int error, const char* text), {
+    if (error)
+        console.error(UTF8ToString(text));
+    else
+        console.warn(UTF8ToString(text));
+});
+
+EM_JS(void, aisle_first_frame_shown, (), {
+    if (Module.aisleOnFirstFrame) Module.aisleOnFirstFrame();
+});
+
+namespace web {
+
+class Page {
+public:
+    bool start(std::string& error);
+    void frame();
+    World* world() { return game ? &game->world() : nullptr; }
+
+private:
+    void followCanvasSize();
+    void draw();
+    void publish();
+
+    std::unique_ptr<app::Game> game;
+    std::unique_ptr<window::GlRenderer> renderer;
+    std::unique_ptr<window::InputPump> pump;
+    std::unique_ptr<WebInput> input;
+    std::unique_ptr<app::BotDriver> bot;
+    WebAudioOutput* audio = nullptr;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    int width = 0, height = 0;
+    double lastMs = 0;
+    double frameSeconds = 1.0 / 60;
+    std::vector<double> lengths;  // seconds, every frame after the first
+    double drawnSeconds = 0;
+    bool firstShown = false;
+    int frames = 0;
+};
+
+static std::string parameter(const char* name) {
+    char* text = aisle_page_parameter(name);
+    std::string value = text;
+    free(text);
+    return value;
+}
+
+bool Page::start(std::string& error) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_TRUE;  // so the multisampled picture (RGBA) can be resolved onto the canvas
+    attributes.depth = EM_TRUE;
+    attributes.antialias = EM_FALSE;  // the renderer multisamples its own picture
+    attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    context = emscripten_webgl_create_context("#canvas", &attributes);
+    if (context <= 0) {
+        error = "this browser has no WebGL2";
+        return false;
+    }
+    emscripten_webgl_make_context_current(context);
+    followCanvasSize();
+
+    int samples = 4;
+    if (std::string s = parameter("samples"); s == "0" || s == "2" || s == "4" || s == "8") samples = std::stoi(s);
+    renderer = std::make_unique<window::GlRenderer>();
+    if (!renderer->init(error, samples)) return false;
+
+    app::GameOptions options;
+    options.contentRoot = "/content";
+    options.dataDir = defaultDataDir();
+    options.seed = 1;
+    if (std::string s = parameter("seed"); !s.empty() && s.find_first_not_of("0123456789") == std::string::npos)
+        options.seed = std::stoull(s);
+    bool botPlays = parameter("bot") == "greedy";
+    options.startScene = botPlays ? "GamePlay" : "";
+    options.screenWidth = width;
+    options.screenHeight = height;
+    window::GlRenderer* r = renderer.get();
+    options.prepare = [this, r, botPlays](World& world) {
+        // The game's log in the browser's console: errors as errors, warnings as warnings.
+        world.log().addListener([](const LogLine& line) {
+            if (line.level == LogLevel::Debug) return;
+            aisle_console(line.level == LogLevel::Error ? 1 : 0, line.text.c_str());
+        });
+        world.system<RenderSystem>().setImageRenderer(
+            [r, &world](Camera& camera, int w, int h) { return r->renderCamera(world, camera, w, h); });
+        world.system<Platform>().setToast(std::make_unique<window::WindowToast>(world));
+        auto output = WebAudioOutput::open(world.log());
+        audio = output.get();
+        world.system<AudioSystem>().setOutput(std::move(output));
+        // A player closes the ad placeholders; the bot has nobody to, so they close themselves.
+        world.system<AdNetworks>().setAutoClose(botPlays);
+        world.system<Platform>().setWallClock(std::make_unique<SystemWallClock>());
+    };
+    options.release = [](World& world) { world.system<RenderSystem>().setImageRenderer(nullptr); };
+    game = app::Game::create(options, error);
+    if (!game) return false;
+    World& world = game->world();
+    pump = std::make_unique<window::InputPump>(world.system<Input>());
+    input = std::make_unique<WebInput>(*pump, [this] { return Vec2{float(width), float(height)}; });
+    if (botPlays) bot = std::make_unique<app::BotDriver>(world);
+    lastMs = emscripten_get_now();
+    return true;
+}
+
+// The canvas fills the page's safe area in CSS pixels; it is drawn at the device's own pixels, and
+// the game sees every change (a resize, a rotation) as a new screen size.
+void Page::followCanvasSize() {
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    double ratio = emscripten_get_device_pixel_ratio();
+    int w = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
+    int h = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+    if (w == width && h == height) return;
+    width = w;
+    height = h;
+    emscripten_set_canvas_element_size("#canvas", width, height);
+    if (!game) return;
+    World& world = game->world();
+    auto& screen = world.system<RenderSystem>().screen();
+    screen.setDisplay({width, height, 60}, screen.dpi());
+    world.system<UISystem>().setScreenSize(width, height);
+}
+
+void Page::draw() {
+    World& world = game->world();
+    window::GlRenderer& r = *renderer;
+    Vec2 drawable{static_cast<float>(width), static_cast<float>(height)};
+    r.prepare(world);
+    r.stepParticles(world.time().deltaTime());
+    r.drawFrame(world, width, height);
+    auto& ads = world.system<AdNetworks>();
+    if (auto ad = ads.showing()) {
+        window::drawAd(r, *ad, drawable);
+        auto press = pump->takeDivertedPress();
+        if (press.happened) window::pressAd(ads, drawable, press.position);
+    } else if (ads.primary().bannerVisible() || ads.secondary().bannerVisible()) {
+        window::drawBanner(r, drawable);
+    }
+    if (auto* toast = dynamic_cast<window::WindowToast*>(&world.system<Platform>().toast()))
+        window::drawToast(r, *toast, drawable);
+    pump->takeDivertedPress();
+    pump->divertPresses(ads.showing().has_value());
+    r.endFrame();
+}
+
+void Page::frame() {
+    double startMs = emscripten_get_now();
+    followCanvasSize();
+    pump->flush();
+    if (bot) bot->beforeFrame();
+    game->step(static_cast<float>(frameSeconds));
+    draw();
+    aisle_after_draw();
+    if (audio) audio->pump();
+    if (!firstShown) {
+        firstShown = true;
+        aisle_first_frame_shown();
+    }
+    double nowMs = emscripten_get_now();
+    // The browser paces the frames (its animation frames, 60 a second on most screens); each one's
+    // measured length is the next step's time, as in the desktop window.
+    double length = (startMs - lastMs) / 1000.0;
+    (void)nowMs;
+    if (firstShown && frames > 0) {
+        lengths.push_back(length);
+        drawnSeconds += length;
+    }
+    ++frames;
+    frameSeconds = std::clamp(length, 0.001, 0.25);
+    lastMs = startMs;
+    if (frames % 30 == 0) publish();
+}
+
+void Page::publish() {
+    GameManager* gm = GameManager::instane.get();
+    bool running = gm && gm->CanMove;
+    double first = EM_ASM_DOUBLE({ return Module.aisleFirstFrameMs || -1; });
+    // The latest ten seconds of frames, so a level's pace shows rather than the start's.
+    size_t keep = std::min<size_t>(lengths.size(), 600);
+    std::vector<double> recent(lengths.end() - static_cast<std::ptrdiff_t>(keep), lengths.end());
+    double seconds = 0;
+    for (double l : recent) seconds += l;
+    auto ms = [&](double p) { return app::FrameMeter::percentile(recent, p) * 1000; };
+    aisle_publish_stats(frames, seconds > 0 ? static_cast<double>(recent.size()) / seconds : 0, ms(50), ms(95), ms(99),
+                        first, running ? 1 : 0, bot ? bot->levelsStarted() : 0);
+}
+
+Page* page = nullptr;
+
+int startPage() {
+    page = new Page();
+    std::string error;
+    if (!page->start(error)) {
+        std::fprintf(stderr, "aisle: the game cannot start in this page: %s\n", error.c_str());
+        return 1;
+    }
+    emscripten_set_main_loop([] { page->frame(); }, 0, 0);
+    return 0;
+}
+
+}  // namespace web
+
+// For the page's script and the tests: a stored integer of the running game (the level reached,
+// the coins), read as the game reads it.
+extern "C" EMSCRIPTEN_KEEPALIVE int aisle_store_int(const char* key) {
+    World* world = web::page ? web::page->world() : nullptr;
+    return world ? world->store().getInt(key) : 0;
+}
