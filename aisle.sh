@@ -127,8 +127,13 @@ case "$cmd" in
         export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
         launcher=()
         command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-        emcmake cmake -S web -B build/web-obj "${launcher[@]}" >/dev/null
-        cmake --build build/web-obj -j "$jobs"
+        emcmake cmake -S web -B build/web-obj -DAISLE_WEB_UNITY=ON "${launcher[@]}" >/dev/null
+        if ! cmake --build build/web-obj -j "$jobs"; then
+            # Sources are compiled in batches; when two files' local names clash, file by file.
+            echo "aisle.sh: the batched build failed; building file by file (see AISLE_WEB_APART in web/CMakeLists.txt)" >&2
+            cmake -DAISLE_WEB_UNITY=OFF build/web-obj >/dev/null
+            cmake --build build/web-obj -j "$jobs"
+        fi
         echo "aisle.sh: built build/web (index.html, aisle.js, aisle.wasm, aisle.data); the wasm is" \
              "$(gzip -9c build/web/aisle.wasm | wc -c) bytes gzipped" >&2
         if [ "${1:-}" = --serve ]; then

@@ -26,6 +26,16 @@ if(NOT status EQUAL 0)
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${OBJ} -j ${JOBS} RESULT_VARIABLE status OUTPUT_VARIABLE output
                 ERROR_VARIABLE output)
+if(NOT status EQUAL 0 AND output MATCHES "Unity/unity_")
+  # Two files' file-local names clash when compiled as one: built file by file instead (slower),
+  # and said, so that the clashing file goes in AISLE_WEB_APART (web/CMakeLists.txt).
+  string(REGEX MATCHALL "[^\n]*error: redefinition[^\n]*" clashes "${output}")
+  message(WARNING "the batched browser build failed; building file by file. Clashes:\n${clashes}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DAISLE_WEB_UNITY=OFF ${OBJ} OUTPUT_QUIET)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${OBJ} -j ${JOBS} RESULT_VARIABLE status OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DAISLE_WEB_UNITY=ON ${OBJ} OUTPUT_QUIET)
+endif()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the browser build failed:\n${output}")
 endif()
