@@ -106,6 +106,41 @@ bool iconInk(const std::string& icon, float u, float v) {
     return false;
 }
 
+// A repeatable number in 0..1 for blotch k's feature `salt`, the same on every machine.
+float blotchNoise(int k, int salt) {
+    uint32_t h = static_cast<uint32_t>(k) * 0x9E3779B1u ^ static_cast<uint32_t>(salt) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return static_cast<float>(h & 0xFFFFu) / 65535.0f;
+}
+
+// u and v run 0..1 across the picture; `aspect` is its height over its width, so marks stay round.
+bool patternInk(const std::string& pattern, int repeat, float u, float v, float aspect) {
+    float n = static_cast<float>(std::max(repeat, 1));
+    if (pattern == "stripes") return u * n - std::floor(u * n) < 0.35f;
+    if (pattern == "border") return u < 0.5f / n || u > 1.0f - 0.5f / n;
+    float cu = u * n, cv = v * n * aspect;
+    float fu = cu - std::floor(cu) - 0.5f, fv = cv - std::floor(cv) - 0.5f;
+    if (pattern == "dots") return fu * fu + fv * fv <= 0.09f;
+    if (pattern == "diamonds") return std::fabs(fu) + std::fabs(fv) <= 0.3f;
+    if (pattern == "blotches") {
+        // Irregular stains scattered over the picture; they wrap across the left and right edges, which
+        // meet round a gown.
+        for (int k = 0; k < repeat * 3; ++k) {
+            float du = std::fabs(u - blotchNoise(k, 1));
+            du = std::min(du, 1.0f - du);
+            float dv = (v - blotchNoise(k, 2)) * aspect;
+            float radius = (0.05f + 0.09f * blotchNoise(k, 3)) * (4.0f / n);
+            float angle = std::atan2(dv, du);
+            float wobble = 1.0f + 0.35f * std::sin(5.0f * angle + 6.2831853f * blotchNoise(k, 4));
+            if (du * du + dv * dv <= radius * radius * wobble * wobble) return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- Image ----
@@ -153,11 +188,9 @@ void RectFields::reflect(Reflector& r) {
 
 const std::vector<std::pair<TextureSource, const char*>>& EnumNames<TextureSource>::list() {
     static const std::vector<std::pair<TextureSource, const char*>> names{
-        {TextureSource::Solid, "Solid"},
-        {TextureSource::VerticalGradient, "VerticalGradient"},
-        {TextureSource::Icon, "Icon"},
-        {TextureSource::File, "File"},
-        {TextureSource::Pixels, "Pixels"}};
+        {TextureSource::Solid, "Solid"}, {TextureSource::VerticalGradient, "VerticalGradient"},
+        {TextureSource::Icon, "Icon"},   {TextureSource::Pattern, "Pattern"},
+        {TextureSource::File, "File"},   {TextureSource::Pixels, "Pixels"}};
     return names;
 }
 
@@ -185,6 +218,11 @@ const std::vector<std::string>& Texture::iconNames() {
     return names;
 }
 
+const std::vector<std::string>& Texture::patternNames() {
+    static const std::vector<std::string> names{"blotches", "border", "diamonds", "dots", "stripes"};
+    return names;
+}
+
 std::string Texture::problem() const {
     if (width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize)
         return "size " + std::to_string(width) + "x" + std::to_string(height) + " is outside 1.." +
@@ -196,6 +234,15 @@ std::string Texture::problem() const {
             for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
             return "unknown icon \"" + icon + "\" (known: " + known + ")";
         }
+    }
+    if (source == TextureSource::Pattern) {
+        auto& names = patternNames();
+        if (std::find(names.begin(), names.end(), pattern) == names.end()) {
+            std::string known;
+            for (auto& n : names) known += (known.empty() ? "" : ", ") + n;
+            return "unknown pattern \"" + pattern + "\" (known: " + known + ")";
+        }
+        if (repeat < 1 || repeat > 64) return "Repeat " + std::to_string(repeat) + " is outside 1..64";
     }
     if (source == TextureSource::File && file.empty()) return "a File texture needs a file path";
     if (source == TextureSource::Pixels && (held.width != width || held.height != height))
@@ -232,6 +279,17 @@ Image Texture::generate() const {
         }
         case TextureSource::Pixels:
             return held;
+        case TextureSource::Pattern: {
+            Image img = Image::filled(width, height, color);
+            float aspect = static_cast<float>(height) / static_cast<float>(width);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
+                    float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+                    if (patternInk(pattern, repeat, u, v, aspect)) img.setPixel(x, y, secondColor);
+                }
+            return img;
+        }
         case TextureSource::Icon: {
             Image img = Image::filled(width, height, secondColor);
             float half = static_cast<float>(std::min(width, height)) * 0.5f;
@@ -254,6 +312,8 @@ void Texture::reflect(Reflector& r) {
     r.field("Color", color);
     r.field("SecondColor", secondColor);
     r.field("Icon", icon);
+    r.field("Pattern", pattern);
+    r.field("Repeat", repeat);
     r.field("File", file);
     if (r.currentMode() == Reflector::Mode::Read)
         if (std::string p = problem(); !p.empty()) r.context().error(p);

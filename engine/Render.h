@@ -148,7 +148,7 @@ void reflectChecked(Reflector& r, const char* name, T& value, Rule ok, const cha
     ctx.fieldPath.pop_back();
 }
 
-enum class TextureSource { Solid, VerticalGradient, Icon, File, Pixels };
+enum class TextureSource { Solid, VerticalGradient, Icon, File, Pixels, Pattern };
 
 template <>
 struct EnumNames<TextureSource> {
@@ -169,6 +169,8 @@ public:
     Color color = Color::white();        // solid colour, gradient top, icon ink
     Color secondColor = Color::clear();  // gradient bottom, icon background
     std::string icon;                    // one of iconNames() when source is Icon
+    std::string pattern;                 // one of patternNames() when source is Pattern: marks of SecondColor
+    int repeat = 4;                      // how many times the pattern repeats across the picture
     std::string file;                    // when source is File
 
     // Makes this a Pixels texture of the picture's size holding it; each call counts as a new
@@ -178,6 +180,7 @@ public:
     uint64_t revision() const { return pictureRevision; }
 
     static const std::vector<std::string>& iconNames();
+    static const std::vector<std::string>& patternNames();
     // Empty when the texture can be generated; otherwise what is wrong with it.
     std::string problem() const;
     Image generate() const;

@@ -247,10 +247,13 @@ void GameManager::ApplyTheme() {
         for (auto& m : sidesCarpets)
             if (m) m->color = c;
     };
+    // The carpet is a shared material: each theme puts its own pattern on it, or the last theme played would stay.
     if (Splash::ThemeName == "Chinese") {
+        if (CarpetMat) CarpetMat->mainTexture = ChineseTexture;
         paintSides(ChineseCarpet_Color);
         SelectedTheme = GameTheme::Chinese;
     } else if (Splash::ThemeName == "Indian") {
+        if (CarpetMat) CarpetMat->mainTexture = IndianTexture;
         paintSides(IndianCarpet_Color);
         SelectedTheme = GameTheme::Indian;
     } else {

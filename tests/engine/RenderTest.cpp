@@ -514,6 +514,41 @@ TEST(RenderTextureTest, GeneratedPictures) {
     EXPECT_EQ(wide.pixel(8, 16), Color::clear()) << "a wide picture keeps the icon round";
 }
 
+TEST(RenderTextureTest, PatternsMarkPartOfTheGroundInTheSecondColour) {
+    const Color kGround{1, 1, 1, 1}, kMark{0, 0, 1, 1};
+    auto make = [&](const std::string& pattern, int w, int h) {
+        Texture t;
+        t.source = TextureSource::Pattern;
+        t.pattern = pattern;
+        t.width = w;
+        t.height = h;
+        t.color = kGround;
+        t.secondColor = kMark;
+        return t.generate();
+    };
+    for (const std::string& pattern : Texture::patternNames()) {
+        SCOPED_TRACE(pattern);
+        Image img = make(pattern, 64, 64);
+        int marked = 0, other = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                Color c = img.pixel(x, y);
+                marked += c == kMark ? 1 : 0;
+                other += c == kMark || c == kGround ? 0 : 1;
+            }
+        EXPECT_GT(marked, 64 * 64 / 30) << "the marks show";
+        EXPECT_LT(marked, 64 * 64 * 8 / 10) << "the ground shows";
+        EXPECT_EQ(other, 0) << "only the two colours";
+    }
+    Image border = make("border", 64, 256);
+    EXPECT_EQ(border.pixel(1, 100), kMark);
+    EXPECT_EQ(border.pixel(62, 100), kMark);
+    EXPECT_EQ(border.pixel(32, 100), kGround) << "the middle of a carpet stays clear";
+    Image tall = make("dots", 16, 64);
+    EXPECT_EQ(tall.pixel(2, 2), kMark) << "a dot fills the middle of its 4-pixel cell";
+    EXPECT_EQ(tall.pixel(2, 8), kGround) << "cells stay square: a dot stretched down the tall picture would cover this";
+}
+
 TEST(RenderTextureTest, BadTexturesAreReportedAndShowMagenta) {
     struct Case {
         const char* json;
@@ -524,6 +559,8 @@ TEST(RenderTextureTest, BadTexturesAreReportedAndShowMagenta) {
         {R"({"Height": 5000})", "size 64x5000"},
         {R"({"Source": "Icon", "Icon": "skull"})", "unknown icon \"skull\""},
         {R"({"Source": "File"})", "needs a file path"},
+        {R"({"Source": "Pattern", "Pattern": "plaid"})", "unknown pattern \"plaid\""},
+        {R"({"Source": "Pattern", "Pattern": "dots", "Repeat": 0})", "Repeat 0 is outside 1..64"},
         {R"({"Source": "Sparkles"})", "unknown value \"Sparkles\""},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 #include <optional>
 #include <set>
@@ -33,6 +34,7 @@ protected:
     GameManager* gm = nullptr;
     PlayerMovement* runner = nullptr;
     SquadController* squad = nullptr;
+    std::function<void(GameManager&)> prepare;  // fills in fields before the controller wakes
 
     void SetUp() override { startSession(7); }
     void TearDown() override { endSession(); }
@@ -69,6 +71,7 @@ protected:
             if (std::string(name) == "FailScreen") gm->FailScreen = panel;
             if (std::string(name) == "ReviveScreen") gm->ReviveScreen = panel;
         }
+        if (prepare) prepare(*gm);
         world->endConstruction();
         if (gm->haveSquad) gm->Squad = squad;
     }
@@ -158,6 +161,29 @@ TEST_F(GameManagerTest, CompletionMovesCountersAndBalanceByTheme) {
         EXPECT_EQ(GameData::IndianVisibleLevelId(), c.theme == "Indian" ? 1 : 0);
         EXPECT_TRUE(gm->CompleteScreen->activeSelf());
         EXPECT_EQ(eventCount("analytics", "Complete"), 1);
+    }
+}
+
+TEST_F(GameManagerTest, EachThemePutsItsOwnPatternOnTheSharedCarpet) {
+    Material carpet;
+    Texture pink, red, saffron;
+    prepare = [&](GameManager& g) {
+        g.CarpetMat = &carpet;
+        g.DefaultTexture = &pink;
+        g.ChineseTexture = &red;
+        g.IndianTexture = &saffron;
+    };
+    // The material outlives a level: a Default level after a special one must not keep its pattern.
+    for (auto [theme, expected] :
+         {std::pair{"Chinese", &red}, {"Default", &pink}, {"Indian", &saffron}, {"Default", &pink}}) {
+        TearDown();
+        SetUp();
+        if (std::string(theme) != "Default") {
+            GameData::CanPlaySpecialTheme(1);
+            GameData::SpecialThemeToPlay(theme);
+        }
+        build();
+        EXPECT_EQ(carpet.mainTexture.get(), expected) << theme;
     }
 }
 
