@@ -52,6 +52,9 @@ Vec3 normalizedOr(const Vec3& v, const Vec3& fallback) {
     return len > 1e-6f ? v * (1.0f / len) : fallback;
 }
 
+// Below this many pixels across (its bounding sphere's radius), a far object is not drawn.
+constexpr float kSmallestDrawn = 1.0f;
+
 Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 void blendPremultiplied() {
@@ -457,6 +460,9 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
     float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
     Vec3 eye = camera.transform().position();
     Mat4 viewProjection = Mat4::projection(camera, aspect, nearDistance(camera, eye)) * Mat4::view(camera);
+    // Pixels a radian spans at the middle of the view, to measure how large things appear.
+    float pixelsPerRadian =
+        static_cast<float>(height) * 0.5f / std::tan(std::clamp(camera.fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
     bool sky = camera.clearFlags == ClearFlags::Skybox && settings.sky;
     if (clearOwnArea) {
         if (camera.clearFlags == ClearFlags::Skybox || camera.clearFlags == ClearFlags::SolidColor) {
@@ -499,9 +505,15 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
         // What lies wholly outside the view is not sent at all: on a software rasteriser every
         // draw costs the main thread, and most of a level is behind the bride or far ahead. A
         // skinned body's blend shapes widen it past its box, so it is always sent.
-        if (!dynamic_cast<SkinnedMeshRenderer*>(r) && outsideView(viewProjection, worldBox(model, m->localBounds())))
-            continue;
+        bool skinned = dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr;
+        Bounds box = worldBox(model, m->localBounds());
+        if (!skinned && outsideView(viewProjection, box)) continue;
         float dist = distance(eye, transformPoint(model, m->localBounds().center()));
+        // Far things smaller than a pixel on screen are not sent either: their vertices cost the
+        // main thread as much as near ones, and the fog has all but hidden them.
+        if (!skinned && !camera.orthographic && dist > 0 &&
+            box.size().length() * 0.5f * pixelsPerRadian < dist * kSmallestDrawn)
+            continue;
         int count = std::max(r->materialCount(), 1);
         for (int slot = 0; slot < count; ++slot) items.push_back({r, m, r->drawnMaterial(slot), slot, dist});
     }
