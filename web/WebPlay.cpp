@@ -41,14 +41,22 @@ EM_JS(char*, aisle_page_parameter, (const char* name), {
 
 // What the page shows and tests read: frames drawn, frame-time percentiles, the first frame's time
 // after the page began loading, whether the game is in a run, and the sound's state.
+// `work` is the game's own part of a frame (its step and the drawing calls), the rest of a frame's
+// length is the browser's: drawing the GL work, compositing, waiting for the next animation frame.
 EM_JS(void, aisle_publish_stats,
-      (int frames, double fps, double p50, double p95, double p99, double firstFrameMs, int running, int levels), {
+      (int frames, double fps, double p50, double p95, double p99, double work50, double work95, double work99,
+       double firstFrameMs, int running, int levels),
+      {
           const stats = {
               frames : frames,
               fps : fps,
               p50 : p50,
               p95 : p95,
               p99 : p99,
+              work50 : work50,
+              work95 : work95,
+              work99 : work99,
+              renderer : Module.aisleRenderer || "",
               firstFrameMs : firstFrameMs,
               running : !!running,
               levels : levels,
@@ -58,7 +66,9 @@ EM_JS(void, aisle_publish_stats,
           const el = document.getElementById("stats");
           if (el) {
               el.textContent = frames + " frames, " + fps.toFixed(1) + " fps, frame p50 " + p50.toFixed(2) +
-                               " ms p95 " + p95.toFixed(2) + " ms p99 " + p99.toFixed(2) + " ms";
+                               " ms p95 " + p95.toFixed(2) + " ms p99 " + p99.toFixed(2) + " ms; the game's part p50 " +
+                               work50.toFixed(2) + " ms p95 " + work95.toFixed(2) + " ms p99 " + work99.toFixed(2) +
+                               " ms";
           }
           if (Module.aisleOnStats) Module.aisleOnStats(stats);
       });
@@ -67,6 +77,21 @@ EM_JS(void, aisle_publish_stats,
 // for a screenshot is answered here.
 EM_JS(void, aisle_after_draw, (), {
     if (Module.aisleOnDrawn) Module.aisleOnDrawn(Module.canvas);
+});
+
+// Whether the WebGL context draws on the processor (SwiftShader, llvmpipe): multisampling doubles
+// such a frame's time, so it is left off there unless asked for.
+EM_JS(int, aisle_software_gl, (), {
+    try {
+        const gl = Module.canvas.getContext("webgl2");
+        const info = gl.getExtension("WEBGL_debug_renderer_info");
+        const name = String(info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER));
+        Module.aisleRenderer = name;
+        const soft = [ "SwiftShader", "llvmpipe", "softpipe", "Software" ];
+        return soft.some(function(s) { return name.indexOf(s) >= 0; }) ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
 });
 
 EM_JS(void, aisle_console, (int error, const char* text), {
@@ -104,6 +129,7 @@ private:
     double lastMs = 0;
     double frameSeconds = 1.0 / 60;
     std::vector<double> lengths;  // seconds, every frame after the first
+    std::vector<double> work;     // seconds of each of those frames spent in the game
     double drawnSeconds = 0;
     bool firstShown = false;
     int frames = 0;
@@ -133,7 +159,7 @@ bool Page::start(std::string& error) {
     emscripten_webgl_make_context_current(context);
     followCanvasSize();
 
-    int samples = 4;
+    int samples = aisle_software_gl() ? 0 : 4;
     if (std::string s = parameter("samples"); s == "0" || s == "2" || s == "4" || s == "8") samples = std::stoi(s);
     renderer = std::make_unique<window::GlRenderer>();
     if (!renderer->init(error, samples)) return false;
@@ -234,9 +260,9 @@ void Page::frame() {
     // The browser paces the frames (its animation frames, 60 a second on most screens); each one's
     // measured length is the next step's time, as in the desktop window.
     double length = (startMs - lastMs) / 1000.0;
-    (void)nowMs;
     if (firstShown && frames > 0) {
         lengths.push_back(length);
+        work.push_back((nowMs - startMs) / 1000.0);
         drawnSeconds += length;
     }
     ++frames;
@@ -252,11 +278,13 @@ void Page::publish() {
     // The latest ten seconds of frames, so a level's pace shows rather than the start's.
     size_t keep = std::min<size_t>(lengths.size(), 600);
     std::vector<double> recent(lengths.end() - static_cast<std::ptrdiff_t>(keep), lengths.end());
+    std::vector<double> recentWork(work.end() - static_cast<std::ptrdiff_t>(keep), work.end());
     double seconds = 0;
     for (double l : recent) seconds += l;
     auto ms = [&](double p) { return app::FrameMeter::percentile(recent, p) * 1000; };
+    auto workMs = [&](double p) { return app::FrameMeter::percentile(recentWork, p) * 1000; };
     aisle_publish_stats(frames, seconds > 0 ? static_cast<double>(recent.size()) / seconds : 0, ms(50), ms(95), ms(99),
-                        first, running ? 1 : 0, bot ? bot->levelsStarted() : 0);
+                        workMs(50), workMs(95), workMs(99), first, running ? 1 : 0, bot ? bot->levelsStarted() : 0);
 }
 
 Page* page = nullptr;

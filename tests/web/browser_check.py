@@ -133,7 +133,7 @@ def main():
     base = "http://127.0.0.1:%d/index.html" % server.server_address[1]
     failures = []
 
-    play = run_page(args.chromium, base + "?bot=greedy&report=play&samples=0", profile, reports, "play.json", 240, log_path)
+    play = run_page(args.chromium, base + "?bot=greedy&report=play", profile, reports, "play.json", 240, log_path)
     if play is None:
         print("web.browser: the page sent no report within 240 s; chromium's log: " + log_path)
         return 1
@@ -182,9 +182,10 @@ def main():
     failures += ["chromium: " + e for e in console_errors(log_path)[:5]]
 
     print("web.browser: first frame %.0f ms after the page began loading; in a level %.1f frames per second, "
-          "frame time p50 %.1f ms, p95 %.1f ms, p99 %.1f ms; %d frames in %.1f s on the page" %
+          "frame time p50 %.1f ms, p95 %.1f ms, p99 %.1f ms (the game's part p50 %.1f ms, p95 %.1f ms, p99 %.1f ms); "
+          "%d frames in %.1f s on the page; WebGL renderer %s" %
           (play.get("firstFrameMs", -1), run.get("fps", 0), run.get("p50", 0), run.get("p95", 0), run.get("p99", 0),
-           frames, on_page))
+           run.get("work50", 0), run.get("work95", 0), run.get("work99", 0), frames, on_page, run.get("renderer", "?")))
     server.shutdown()
     for f in failures:
         print("web.browser: FAILED: " + f)
