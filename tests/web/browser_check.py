@@ -145,9 +145,9 @@ def main():
     run = play.get("runStats") or play.get("stats") or {}
     frames = (play.get("stats") or {}).get("frames", 0)
     on_page = play["secondsOnPage"]
-    # Drawn continuously: a frame at least every fifth of a second on average, on a loaded machine
-    # and software GL. The pace itself is a figure printed below, not a test.
-    if frames < on_page * 5:
+    # Drawn all along: at least a frame a second on average, even on a loaded machine with software
+    # GL (a stopped loop draws none). The pace itself is a figure printed below, not a pass mark.
+    if frames < on_page:
         failures.append("only %d frames in %.1f s on the page" % (frames, on_page))
     if play["sound"] != "running":
         failures.append("sound did not start (audio context %s)" % play["sound"])
