@@ -231,6 +231,9 @@ size_t World::findSlot(const HookList& list, uint64_t serial) {
 void World::listHooks(Component* c) {
     ++activations;
     if (c->serial == 0) return;  // a transform, or not in this world's frame loop
+    // Disabled or hidden ones join when they are enabled or shown, which lists them again; left on,
+    // the components of every hidden panel and prefab part would be walked each frame.
+    if (!c->enabledSelf || !c->owner || !c->owner->shownInHierarchy) return;
     for (int h = 0; h < kHookCount; ++h) {
         uint8_t bit = static_cast<uint8_t>(1u << h);
         if ((c->listedHooks & bit) || (c->emptyHooks & bit)) continue;
