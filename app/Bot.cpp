@@ -166,7 +166,8 @@ ShapeTest nextShapeTest(const World& world, const std::vector<Found<BreakableGla
 // The gates she goes through on the way decide whether she passes the next obstacle: their
 // effects add up in the order she meets them. Two gates she touches side by side may count in
 // either order, so the lane only passes when both orders do.
-float shapeValue(float fat, const ShapeTest& test, std::vector<std::pair<float, float>> gates) {
+// `gates` is scratch: it is sorted in place.
+float shapeValue(float fat, const ShapeTest& test, std::vector<std::pair<float, float>>& gates) {
     if (test.kind == ShapeTest::None || gates.empty()) return 0.0f;
     auto passesInOrder = [&](bool risingChange) {
         std::sort(gates.begin(), gates.end(), [&](const auto& a, const auto& b) {
@@ -255,16 +256,17 @@ float Bot::chooseTarget(float runnerX, float runnerZ) const {
     }
 
     float best = std::clamp(runnerX, low, high), bestValue = -1e9f;
+    std::vector<std::pair<float, float>> surely, maybe;  // per lane, kept to spare an allocation a lane
     for (float lane = low; lane <= high + 1e-3f; lane += 0.05f) {
         float value = -0.05f * std::fabs(lane - runnerX);
-        std::vector<std::pair<float, float>> surely, maybe;
+        surely.clear();
+        maybe.clear();
         for (const Seen& g : gates) {
             float off = std::fabs(lane - g.x) - g.halfWidth;
             if (off < kSureTouch) surely.push_back({g.z, g.value});
             if (off < kSureMiss) maybe.push_back({g.z, g.value});
         }
-        if (!gates.empty())
-            value += std::min(shapeValue(fat, test, std::move(surely)), shapeValue(fat, test, std::move(maybe)));
+        if (!gates.empty()) value += std::min(shapeValue(fat, test, surely), shapeValue(fat, test, maybe));
         for (const Seen& s : seen) {
             if (std::fabs(lane - s.x) - s.halfWidth >= (s.value > 0 ? kSureTouch : kSureMiss)) continue;
             // A lane she cannot reach before the item counts for little; the nearer row decides.

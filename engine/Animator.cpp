@@ -337,13 +337,16 @@ Animator::ParameterSlot* Animator::slot(const std::string& name, std::initialize
 void Animator::setTrigger(const std::string& name) {
     if (auto* p = slot(name, {AnimatorParameterType::Trigger}, "setTrigger")) {
         p->boolValue = true;
-        record({{"trigger", name}});
+        if (recording()) record({{"trigger", name}});
     }
 }
 
-void Animator::record(Json fields) const {
+bool Animator::recording() const {
     auto* system = world().findSystem<AnimatorSystem>();
-    if (!system || !system->recordEvents) return;
+    return system && system->recordEvents;
+}
+
+void Animator::record(Json fields) const {
     Json line = {{"path", object().path()}};
     line.update(fields);
     world().system<Platform>().events().add("anim", std::move(line));
@@ -356,7 +359,7 @@ void Animator::resetTrigger(const std::string& name) {
 void Animator::setBool(const std::string& name, bool value) {
     if (auto* p = slot(name, {AnimatorParameterType::Bool}, "setBool")) {
         p->boolValue = value;
-        record({{"set", name}, {"value", value}});
+        if (recording()) record({{"set", name}, {"value", value}});
     }
 }
 
@@ -416,7 +419,7 @@ void Animator::play(const std::string& stateName, int layer, float normalizedTim
             return;
         }
         enter(*l, s);
-        record({{"state", stateName}});
+        if (recording()) record({{"state", stateName}});
         return;
     }
     ensureBound();
@@ -427,7 +430,7 @@ void Animator::play(const std::string& stateName, int layer, float normalizedTim
         enter(l, s);
         found = true;
     }
-    if (found) record({{"state", stateName}});
+    if (found && recording()) record({{"state", stateName}});
     if (!found)
         warnOnce("state:" + stateName,
                  "no state " + inQuotes(stateName) + " in any layer of controller " + controllerName() + " to play");

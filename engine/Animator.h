@@ -226,7 +226,9 @@ private:
     bool ready(const BoundTransition& t, const BoundLayer& layer) const;
     void fire(const BoundTransition& t, BoundLayer& layer);
     void warnOnce(const std::string& key, const std::string& text) const;
-    // An "anim" platform event, when the animator system records them.
+    // Whether the animator system records "anim" platform events; asked first so that a game that
+    // does not record builds no event lines for the parameters it sets every frame.
+    bool recording() const;
     void record(Json fields) const;
     std::string controllerName() const;
     void bindChannels();

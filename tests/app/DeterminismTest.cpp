@@ -1,6 +1,7 @@
 // The whole game as one deterministic function: level 1 of the shipped content, played by the
 // greedy bot from the gameplay scene until a result panel shows, must always give the same hash of
-// every frame's object positions and score, the store at the end, and the log and platform events.
+// every frame's object positions and score, the poses animators give their parts, the store at the
+// end, and the log and platform events.
 // A change that moves any of them on purpose updates the constant below (the failure prints it).
 #include <gtest/gtest.h>
 
@@ -49,8 +50,7 @@ std::string hex(uint64_t v) {
     return s.str();
 }
 
-// Poses an animator drives are left out: the guests' clip poses at the altar differ between a
-// Debug and a Release build (a fault of its own, reported), and both builds run this test.
+// Parts an animator moves: their clips also turn and scale them, which their own positions do not show.
 bool animated(const Object& o) {
     for (const Object* p = &o; p; p = p->parent())
         if (p->getComponent<Animator>()) return true;
@@ -98,11 +98,12 @@ Played playLevelOne() {
         auto objects = world.allObjects();
         run.objects = objects.size();
         for (Object* o : objects) {
-            if (animated(*o)) continue;
-            Vec3 p = o->transform().position();
-            positions.number(p.x);
-            positions.number(p.y);
-            positions.number(p.z);
+            const Transform& t = o->transform();
+            for (float f : {t.position().x, t.position().y, t.position().z}) positions.number(f);
+            if (!animated(*o)) continue;
+            Quat r = t.localRotation();
+            Vec3 s = t.localScale();
+            for (float f : {r.x, r.y, r.z, r.w, s.x, s.y, s.z}) positions.number(f);
         }
         positions.number(gm->score);
         bot.frame();
@@ -144,7 +145,7 @@ TEST(Determinism, LevelOnePlayedByTheBotHashesToTheSameValues) {
     EXPECT_GT(run.objects, 100u) << "the level's objects are in the hash";
     EXPECT_GT(run.storeKeys, 0u);
     EXPECT_GT(run.lines, 0u);
-    const uint64_t kPositions = 0x4f221c6162006577, kStore = 0xe93a00ad42bc1daa, kTranscript = 0x85732c16c126fe7d;
+    const uint64_t kPositions = 0x5d2e06f12a76e8de, kStore = 0xe93a00ad42bc1daa, kTranscript = 0x85732c16c126fe7d;
     const int kFrames = 2148;
     EXPECT_EQ(run.frames, kFrames);
     EXPECT_EQ(run.positions, kPositions) << "actual positions hash " << hex(run.positions);
