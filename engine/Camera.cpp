@@ -74,12 +74,22 @@ const std::vector<std::pair<ClearFlags, const char*>>& EnumNames<ClearFlags>::li
 // ---- Camera ----
 
 // Only the world's cameras are looked at; the hierarchy's order is worked out only when several qualify.
+// Asked for many times a frame (the brain, UI, rendering), while what it depends on rarely changes.
 Camera* Camera::main(const World& world) {
-    std::vector<Camera*> tagged;
-    for (Camera* c : world.findObjectsOfTypeInAnyOrder<Camera>())
-        if (c->object().compareTag("MainCamera") && c->isActiveAndEnabled()) tagged.push_back(c);
-    if (tagged.size() > 1) world.sortByHierarchy(tagged);
-    return tagged.empty() ? nullptr : tagged.front();
+    World::Remembered& seen = world.mainCameraSeen();
+    uint64_t now = world.activityVersion();
+    if (seen.known && seen.version == now) return static_cast<Camera*>(seen.component.get());
+    Camera* found = nullptr;
+    for (Object* o : world.findAllWithTag("MainCamera")) {
+        for (Camera* c : o->getComponents<Camera>())
+            if (c->isActiveAndEnabled()) {
+                found = c;
+                break;
+            }
+        if (found) break;
+    }
+    seen = {Ref<Component>(found), now, true};
+    return found;
 }
 
 Vec2 Camera::pixelSize() const {

@@ -96,7 +96,9 @@ private:
     bool released = false;    // onRelease ran and the world forgot it; only its memory is left
     bool watchingTransform = false;
     uint8_t listedHooks = 0;  // the world's hook lists this component is on
-    uint64_t serial = 0;      // creation order among the world's behaviours
+    static constexpr uint32_t kNotWaiting = UINT32_MAX;
+    uint32_t pendingSlot = kNotWaiting;  // its place in the world's list of those waiting to start
+    uint64_t serial = 0;                 // creation order among the world's behaviours
     // The world's by-type lists that hold this component. Kept here because a component being
     // destroyed can no longer tell what type it was.
     uint64_t typeLists = 0;

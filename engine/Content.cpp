@@ -282,7 +282,7 @@ public:
     void applyProps(Object& o, const Json& node, Scope& scope, const std::string& path, bool withName) {
         ctx.at(&scope, path, "");
         if (withName) readProp(node, "name", o.name, [&](const std::string& v) { o.name = v; });
-        readProp(node, "tag", o.tag, [&](const std::string& v) { o.tag = v; });
+        readProp(node, "tag", o.tag(), [&](const std::string& v) { o.setTag(v); });
         readProp(node, "layer", o.layer, [&](int v) { o.layer = v; });
         readProp(node, "active", o.activeSelf(), [&](bool v) { o.setActive(v); });
         Transform& t = o.transform();
@@ -658,7 +658,7 @@ Object* copyObjects(const Object& src, Object* parent, CopyContext& ctx,
     Object* dst = world.createObject(src.name, parent);
     ctx.objectIds[&src] = ctx.objectCopies.size();
     ctx.objectCopies.push_back(dst);
-    dst->tag = src.tag;
+    dst->setTag(src.tag());
     dst->layer = src.layer;
     dst->transform().setLocalPosition(src.transform().localPosition());
     dst->transform().setLocalRotation(src.transform().localRotation());
@@ -776,7 +776,7 @@ private:
 
 Json writeNode(const Object& o, TreeWriteContext& ctx) {
     Json node = {{"name", o.name}};
-    if (o.tag != "Untagged") node["tag"] = o.tag;
+    if (o.tag() != Object::kUntagged) node["tag"] = o.tag();
     if (o.layer != 0) node["layer"] = o.layer;
     node["active"] = o.activeSelf();
     node["position"] = Codec<Vec3>::write(o.transform().localPosition(), ctx);
@@ -840,7 +840,7 @@ Json dumpObject(const Object& object) {
     const Transform& t = object.transform();
     Json out = {{"path", object.path()},
                 {"scene", object.scene() ? object.scene()->name() : std::string()},
-                {"tag", object.tag},
+                {"tag", object.tag()},
                 {"layer", object.layer},
                 {"active", object.activeSelf()},
                 {"shown", object.activeInHierarchy()},

@@ -13,21 +13,37 @@ struct Lifetime {
 
 // Base of everything a Ref can point to. The lifetime token outlives the target, so a Ref can
 // tell that its target died without touching freed memory.
+// The lifetime is made when the first Ref is: most objects and components of a big scene are never
+// referred to that way, and need not carry one.
 class Trackable {
 public:
-    Trackable() : life(std::make_shared<Lifetime>()) {}
+    Trackable() = default;
     Trackable(const Trackable&) = delete;
     Trackable& operator=(const Trackable&) = delete;
-    virtual ~Trackable() { life->alive = false; }
+    virtual ~Trackable() {
+        if (life) life->alive = false;
+    }
 
-    const std::shared_ptr<Lifetime>& lifetime() const { return life; }
+    const std::shared_ptr<Lifetime>& lifetime() const {
+        if (!life) life = std::make_shared<Lifetime>();
+        return life;
+    }
 
 protected:
     // Every Ref reads null from now on, ahead of the memory going (see World's two-phase destroy).
-    void expireRefs() { life->alive = false; }
+    void expireRefs() {
+        if (life)
+            life->alive = false;
+        else
+            life = expired();  // a Ref made from now on reads null too
+    }
 
 private:
-    std::shared_ptr<Lifetime> life;
+    static const std::shared_ptr<Lifetime>& expired() {
+        static const std::shared_ptr<Lifetime> one = std::make_shared<Lifetime>(Lifetime{false});
+        return one;
+    }
+    mutable std::shared_ptr<Lifetime> life;
 };
 
 template <class T>

@@ -193,6 +193,13 @@ Object::~Object() {
     // Children first, then own components, so nothing sees a half-torn parent.
     childObjects.clear();
     components.clear();
+    if (tagName != kUntagged) owningWorld->retag(*this, tagName, kUntagged);
+}
+
+void Object::setTag(std::string value) {
+    if (value == tagName) return;
+    owningWorld->retag(*this, tagName, value);
+    tagName = std::move(value);
 }
 
 Object* Object::child(int index) const {

@@ -87,12 +87,19 @@ public:
     Object(World& world, std::string name);
     ~Object() override;
 
+    static constexpr const char* kUntagged = "Untagged";
+
     std::string name;
-    std::string tag = "Untagged";
     int layer = 0;
 
 private:
     mutable uint32_t hierarchyOrder = 0;  // depth-first place, numbered when a look-up needs it
+    std::string tagName = kUntagged;
+
+public:
+    // The world keeps its objects by tag, so the tag changes only through setTag.
+    const std::string& tag() const { return tagName; }
+    void setTag(std::string value);
 
 public:
     World& world() const { return *owningWorld; }
@@ -102,7 +109,7 @@ public:
     bool activeSelf() const { return shown; }
     bool activeInHierarchy() const { return shownInHierarchy; }
     void setActive(bool value);
-    bool compareTag(const std::string& t) const { return tag == t; }
+    bool compareTag(const std::string& t) const { return tagName == t; }
     bool isDestroyed() const { return destroyRequested; }
 
     Object* parent() const { return parentObject; }

@@ -500,6 +500,9 @@ void PhysicsSystem::removeCollider(Collider& c) {
 void PhysicsSystem::colliderChanged(Collider& c) {
     switch (c.place) {
         case Collider::Place::Sorted:
+            // It keeps its slot: most changes (a spinning item) move it a few places at most.
+            queue(c, c.slot);
+            break;
         case Collider::Place::Recent:
         case Collider::Place::Long:
         case Collider::Place::Parked:
@@ -511,10 +514,40 @@ void PhysicsSystem::colliderChanged(Collider& c) {
     }
 }
 
-void PhysicsSystem::queue(Collider& c) {
+void PhysicsSystem::queue(Collider& c, size_t sortedSlot) {
     c.place = Collider::Place::Queued;
     c.slot = queued.size();
     queued.push_back(&c);
+    queuedFrom.push_back(sortedSlot);
+}
+
+// Puts a queued collider's new bounds into the slot it kept in `sorted` and moves it along to where
+// they sort, telling each collider it passes its new slot. False when it no longer belongs there.
+bool PhysicsSystem::resettle(Collider& c, size_t at) {
+    Bounds box = c.boundsAt(worldPose(c.transform()));
+    if (!finite(box) || box.max.z - box.min.z > kLongCollider) return false;
+    std::vector<Entry>& items = sorted.items;
+    items[at].box = box;
+    auto moved = [this](size_t to) {
+        Collider* d = sorted.items[to].collider;
+        if (!d) return;
+        if (d->place == Collider::Place::Sorted)
+            d->slot = to;
+        else if (d->place == Collider::Place::Queued)
+            queuedFrom[d->slot] = to;
+    };
+    while (at > 0 && byStart(box, items[at - 1].box)) {
+        std::swap(items[at], items[at - 1]);
+        moved(at--);
+    }
+    while (at + 1 < items.size() && byStart(items[at + 1].box, box)) {
+        std::swap(items[at], items[at + 1]);
+        moved(at++);
+    }
+    sorted.deepest = std::max(sorted.deepest, box.max.z - box.min.z);
+    c.place = Collider::Place::Sorted;
+    c.slot = at;
+    return true;
 }
 
 // Takes the collider out of whatever list holds it; slots in the sorted lists become holes.
@@ -522,6 +555,11 @@ void PhysicsSystem::unlist(Collider& c) {
     switch (c.place) {
         case Collider::Place::Queued:
             queued[c.slot] = nullptr;
+            if (size_t at = queuedFrom[c.slot]; at != kNowhere) {
+                sorted.items[at].collider = nullptr;
+                ++sorted.holes;
+                queuedFrom[c.slot] = kNowhere;
+            }
             break;
         case Collider::Place::Sorted:
             sorted.items[c.slot].collider = nullptr;
@@ -653,8 +691,15 @@ void PhysicsSystem::releaseMovingColliders() {
 void PhysicsSystem::settleQueued() {
     arrivals.clear();
     arrivals.reserve(queued.size());
-    for (Collider* c : queued) {
+    for (size_t i = 0; i < queued.size(); ++i) {
+        Collider* c = queued[i];
         if (!c) continue;
+        if (size_t at = queuedFrom[i]; at != kNowhere) {
+            queuedFrom[i] = kNowhere;
+            if (resettle(*c, at)) continue;
+            sorted.items[at].collider = nullptr;
+            ++sorted.holes;
+        }
         Bounds box = c->boundsAt(worldPose(c->transform()));
         if (!finite(box)) {
             c->place = Collider::Place::Parked;
@@ -667,6 +712,7 @@ void PhysicsSystem::settleQueued() {
         }
     }
     queued.clear();
+    queuedFrom.clear();
     // Recent arrivals cost every look-up and every arrival a pass over them, a merge costs a pass
     // over the bulk: merging at the square root of the bulk keeps both small.
     size_t bulk = sorted.items.size() - sorted.holes;
@@ -680,6 +726,7 @@ void PhysicsSystem::settleQueued() {
             compact(sorted, Collider::Place::Sorted);
             std::vector<Entry>().swap(arrivals);
             std::vector<Collider*>().swap(queued);
+            std::vector<size_t>().swap(queuedFrom);
             return;
         }
         mergeInto(recent, arrivals);

@@ -308,6 +308,7 @@ private:
         Collider* a;
         Collider* b;
     };
+    static constexpr size_t kNowhere = static_cast<size_t>(-1);
     enum class EventKind { Enter, Stay, Exit };
     struct Event {
         std::shared_ptr<Contact> contact;
@@ -319,7 +320,8 @@ private:
     void removeCollider(Collider& c);
     void colliderChanged(Collider& c);
     void unlist(Collider& c);
-    void queue(Collider& c);
+    void queue(Collider& c, size_t sortedSlot = kNowhere);
+    bool resettle(Collider& c, size_t at);
     void endContactsNow(Collider& dying);
     void forgetCollider(Collider& c);
     void addBody(Rigidbody& b);
@@ -347,6 +349,8 @@ private:
     SortedList sorted, recent;
     std::vector<Entry> longOnes;
     std::vector<Collider*> queued;  // bounds to work out before the next sweep; null when gone
+    // For each queued collider that rests in `sorted`: its slot there, kept until its new bounds are known.
+    std::vector<size_t> queuedFrom;
     std::vector<Collider*> moving;  // the bodies' colliders of the last step
     std::vector<Entry> movingEntries;
     std::vector<Entry> arrivals;

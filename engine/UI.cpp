@@ -412,25 +412,25 @@ void UISystem::drawLabel(const Rect& rect, std::string text, LabelStyle style) {
     frameLabels.push_back({rect, std::move(text), style});
 }
 
+// Every pointer move asks for this, so the canvases come from the world's list of them rather than
+// from a walk over the whole scene.
 std::vector<UISystem::Entry> UISystem::shownGraphics() const {
     std::vector<Canvas*> roots;
-    for (Object* o : world.allObjects()) {
-        if (!o->activeInHierarchy() || o->isDestroyed()) continue;
-        Canvas* c = o->getComponent<Canvas>();
-        if (c && c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-    }
+    for (Canvas* c : world.findObjectsOfType<Canvas>())
+        if (c->isActiveAndEnabled() && c->isRootCanvas() && c->object().getComponent<Canvas>() == c) roots.push_back(c);
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 
     std::vector<Entry> out;
-    std::function<void(const Object&, int)> collect = [&](const Object& o, int order) {
+    auto collect = [&out](const Object& o, int order, auto& self) -> void {
         if (!o.activeInHierarchy() || o.isDestroyed()) return;
         if (const Canvas* c = o.getComponent<Canvas>(); c && !c->enabled()) return;
-        for (Graphic* g : o.getComponents<Graphic>())
-            if (g->isActiveAndEnabled() && g->rectTransform()) out.push_back({g, order});
-        for (auto& child : o.children()) collect(*child, order);
+        for (auto& part : o.allComponents())
+            if (auto* g = dynamic_cast<Graphic*>(part.get()); g && !g->isDestroyed())
+                if (g->isActiveAndEnabled() && g->rectTransform()) out.push_back({g, order});
+        for (auto& child : o.children()) self(*child, order, self);
     };
-    for (Canvas* c : roots) collect(c->object(), c->sortingOrder);
+    for (Canvas* c : roots) collect(c->object(), c->sortingOrder, collect);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
@@ -35,8 +36,14 @@ World::World(uint64_t seed)
     installSystems();
 }
 
+size_t World::nextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 World::~World() {
     tearingDown = true;
+    systemsByType.clear();
     scheduler.stopAll();
     buriedComponents.clear();
     buriedObjects.clear();
@@ -77,6 +84,7 @@ Object* World::createObject(const std::string& name, Object* parent) {
 void World::destroy(Object* object) {
     if (!object || object->destroyRequested) return;
     object->destroyRequested = true;
+    ++deactivations;  // look-ups skip it from now on
     pendingObjectDestroys.emplace_back(object);
 }
 
@@ -150,6 +158,10 @@ void World::registerComponent(Component* c) {
 }
 
 void World::unregisterComponent(Component* c) {
+    if (c->pendingSlot != Component::kNotWaiting) {
+        pendingStart[c->pendingSlot] = nullptr;
+        c->pendingSlot = Component::kNotWaiting;
+    }
     if (!tearingDown)
         for (size_t i = 0; i < systems.size(); ++i) systems[i]->componentGone(c);
     unlistHooks(c);
@@ -180,10 +192,9 @@ World::TypeMembers& World::members(std::type_index type, bool (*matches)(const C
     return it->second;
 }
 
-std::vector<Component*> World::ofType(std::type_index type, bool (*matches)(const Component*), bool includeHidden,
-                                      bool firstOnly, bool ordered) const {
+std::vector<Component*> World::ofType(TypeMembers& list, bool includeHidden, bool firstOnly, bool ordered) const {
     std::vector<Component*> out;
-    for (Component* c : members(type, matches).members) {
+    for (Component* c : list.members) {
         Object* o = c->owner;
         if ((includeHidden || o->activeInHierarchy()) && !o->isDestroyed() && !c->destroyRequested) out.push_back(c);
     }
@@ -195,17 +206,20 @@ std::vector<Component*> World::ofType(std::type_index type, bool (*matches)(cons
 
 // Numbering the whole hierarchy is a plain walk, done only when a look-up with several results
 // follows a change of the hierarchy's order.
+void World::numberHierarchy() const {
+    if (numberedVersion == hierarchyVersion) return;
+    uint32_t next = 0;
+    auto number = [&next](const Object* o, auto& self) -> void {
+        o->hierarchyOrder = next++;
+        for (auto& c : o->childObjects) self(c.get(), self);
+    };
+    for (const Scene* s : {active.get(), persistent.get()})
+        for (auto& r : s->roots()) number(r.get(), number);
+    numberedVersion = hierarchyVersion;
+}
+
 void World::sortByHierarchy(std::vector<Component*>& list) const {
-    if (numberedVersion != hierarchyVersion) {
-        uint32_t next = 0;
-        auto number = [&next](const Object* o, auto& self) -> void {
-            o->hierarchyOrder = next++;
-            for (auto& c : o->childObjects) self(c.get(), self);
-        };
-        for (const Scene* s : {active.get(), persistent.get()})
-            for (auto& r : s->roots()) number(r.get(), number);
-        numberedVersion = hierarchyVersion;
-    }
+    numberHierarchy();
     auto placeInObject = [](const Component* c) {
         const auto& list = c->owner->components;
         for (size_t i = 0; i < list.size(); ++i)
@@ -269,6 +283,7 @@ void World::unlistHook(Component* c, int hook, size_t at) {
 
 // Called when a component can no longer be active until listHooks is called for it again.
 void World::unlistHooks(Component* c) {
+    ++deactivations;
     for (int h = 0; h < kHookCount; ++h) unlistHook(c, h);
 }
 
@@ -276,7 +291,8 @@ void World::deliverAwakeAndEnable(Component* c) {
     if (!c->owner || !c->owner->shownInHierarchy || c->destroyRequested) return;
     if (!c->awoken) {
         c->awoken = true;
-        pendingStart.emplace_back(c);
+        c->pendingSlot = static_cast<uint32_t>(pendingStart.size());
+        pendingStart.push_back(c);
         ++activations;
         Ref<Component> alive(c);
         c->awake();
@@ -298,20 +314,25 @@ void World::runPendingStarts() {
     // The ones left waiting are disabled or hidden; nothing can start before one is enabled or shown.
     if (pendingStart.empty() || activations == activationsSeen) return;
     activationsSeen = activations;
-    auto list = std::move(pendingStart);
-    pendingStart.clear();
-    std::vector<Ref<Component>> keep;
-    for (auto& r : list) {
-        Component* c = r.get();
-        if (!c || c->started) continue;
-        if (!c->isActiveAndEnabled()) {
-            keep.push_back(r);
-            continue;
-        }
+    // Only those waiting now: the ones a start() wakes wait for the next pass, behind them.
+    size_t waiting = pendingStart.size();
+    for (size_t i = 0; i < waiting; ++i) {
+        Component* c = pendingStart[i];
+        if (!c || (!c->started && !c->isActiveAndEnabled())) continue;
+        pendingStart[i] = nullptr;
+        c->pendingSlot = Component::kNotWaiting;
+        if (c->started) continue;
         c->started = true;
         c->start();
     }
-    pendingStart.insert(pendingStart.begin(), keep.begin(), keep.end());
+    size_t kept = 0;
+    for (Component* c : pendingStart)
+        if (c) {
+            c->pendingSlot = static_cast<uint32_t>(kept);
+            pendingStart[kept++] = c;
+        }
+    pendingStart.resize(kept);
+    if (pendingStart.capacity() > 4 * kept + 64) pendingStart.shrink_to_fit();
 }
 
 // Components created during the stage (a later serial) wait for the next one; a component
@@ -539,17 +560,53 @@ Object* World::find(const std::string& nameOrPath) const {
     return nullptr;
 }
 
-Object* World::findWithTag(const std::string& tag) const {
-    for (Object* o : allObjects())
-        if (o->tag == tag && o->activeInHierarchy() && !o->isDestroyed()) return o;
-    return nullptr;
+void World::retag(Object& o, const std::string& from, const std::string& to) {
+    ++tagVersion;
+    if (from != Object::kUntagged)
+        if (auto it = objectsByTag.find(from); it != objectsByTag.end()) {
+            std::vector<Object*>& list = it->second;
+            if (auto at = std::find(list.begin(), list.end(), &o); at != list.end()) {
+                *at = list.back();
+                list.pop_back();
+            }
+            if (list.empty()) objectsByTag.erase(it);
+        }
+    if (to != Object::kUntagged) objectsByTag[to].push_back(&o);
 }
 
-std::vector<Object*> World::findAllWithTag(const std::string& tag) const {
+// Shown objects of either scene with the tag, in hierarchy order. The default tag is on nearly
+// everything, so it is looked for the long way.
+std::vector<Object*> World::tagged(const std::string& tag, bool firstOnly) const {
     std::vector<Object*> out;
-    for (Object* o : allObjects())
-        if (o->tag == tag && o->activeInHierarchy() && !o->isDestroyed()) out.push_back(o);
+    auto shown = [this](const Object* o) {
+        return o->activeInHierarchy() && !o->isDestroyed() &&
+               (o->owningScene == active.get() || o->owningScene == persistent.get());
+    };
+    if (tag == Object::kUntagged) {
+        for (Object* o : allObjects())
+            if (o->compareTag(tag) && shown(o)) {
+                out.push_back(o);
+                if (firstOnly) break;
+            }
+        return out;
+    }
+    auto it = objectsByTag.find(tag);
+    if (it == objectsByTag.end()) return out;
+    for (Object* o : it->second)
+        if (shown(o)) out.push_back(o);
+    if (out.size() < 2) return out;
+    numberHierarchy();
+    std::sort(out.begin(), out.end(),
+              [](const Object* a, const Object* b) { return a->hierarchyOrder < b->hierarchyOrder; });
+    if (firstOnly) out.resize(1);
     return out;
 }
+
+Object* World::findWithTag(const std::string& tag) const {
+    std::vector<Object*> found = tagged(tag, true);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<Object*> World::findAllWithTag(const std::string& tag) const { return tagged(tag, false); }
 
 }  // namespace engine

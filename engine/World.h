@@ -111,17 +111,26 @@ public:
 
     template <class T>
     T& system() {
-        for (auto& s : systems)
-            if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+        if (T* found = findSystem<T>()) return *found;
         auto made = std::make_unique<T>(*this);
         T& ref = *made;
         systems.push_back(std::move(made));
         return ref;
     }
+    // Game code asks for systems many times a frame: each type's answer is kept once found
+    // (systems are only ever added, and all go together with the world).
     template <class T>
     T* findSystem() const {
+        size_t slot = systemSlot<T>();
+        if (slot < systemsByType.size() && systemsByType[slot]) return static_cast<T*>(systemsByType[slot]);
         for (auto& s : systems)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                if (!tearingDown) {
+                    if (systemsByType.size() <= slot) systemsByType.resize(slot + 1, nullptr);
+                    systemsByType[slot] = t;
+                }
+                return t;
+            }
         return nullptr;
     }
 
@@ -167,7 +176,7 @@ public:
                     if (auto* t = o->getComponent<T>()) return t;
             return nullptr;
         } else {
-            std::vector<Component*> found = ofType(typeid(T), &isA<T>, includeHidden, true);
+            std::vector<Component*> found = ofType(membersOf<T>(), includeHidden, true);
             return found.empty() ? nullptr : dynamic_cast<T*>(found.front());
         }
     }
@@ -179,7 +188,7 @@ public:
                 if ((includeHidden || o->activeInHierarchy()) && !o->isDestroyed())
                     for (auto* t : o->getComponents<T>()) out.push_back(t);
         } else {
-            for (Component* c : ofType(typeid(T), &isA<T>, includeHidden, false)) out.push_back(dynamic_cast<T*>(c));
+            for (Component* c : ofType(membersOf<T>(), includeHidden, false)) out.push_back(dynamic_cast<T*>(c));
         }
         return out;
     }
@@ -188,7 +197,7 @@ public:
     std::vector<T*> findObjectsOfTypeInAnyOrder(bool includeHidden = false) const {
         static_assert(!std::is_base_of_v<T, Transform>, "transforms are not kept by type");
         std::vector<T*> out;
-        for (Component* c : ofType(typeid(T), &isA<T>, includeHidden, false, false)) out.push_back(dynamic_cast<T*>(c));
+        for (Component* c : ofType(membersOf<T>(), includeHidden, false, false)) out.push_back(dynamic_cast<T*>(c));
         return out;
     }
     // Puts components in hierarchy order (their objects depth-first, then their place on the object).
@@ -203,7 +212,7 @@ public:
     // what it found until then.
     template <class T>
     uint64_t changesOfType() const {
-        return members(typeid(T), &isA<T>).changes;
+        return membersOf<T>().changes;
     }
     // Every object of both scenes, depth-first in hierarchy order.
     std::vector<Object*> allObjects() const;
@@ -235,6 +244,20 @@ public:
     // A component may have become active / can no longer be active: the frame loop's hook lists.
     void listHooks(Component* c);
     void unlistHooks(Component* c);
+    // An object's tag changes (Object::setTag, and its destructor back to the default).
+    void retag(Object& o, const std::string& from, const std::string& to);
+
+    // Goes up whenever a component or object may have become active or inactive (created, enabled,
+    // shown, disabled, hidden, destroyed), the hierarchy's order changed or a tag changed: a look-up
+    // over those can keep its answer until then.
+    uint64_t activityVersion() const { return activations + deactivations + hierarchyVersion + tagVersion; }
+    // Where Camera::main keeps what it found, and the activityVersion it found it at.
+    struct Remembered {
+        Ref<Component> component;
+        uint64_t version = 0;
+        bool known = false;
+    };
+    Remembered& mainCameraSeen() const { return mainCamera; }
 
 private:
     friend class Object;
@@ -266,15 +289,32 @@ private:
     static bool isA(const Component* c) {
         return dynamic_cast<const T*>(c) != nullptr;
     }
-    std::vector<Component*> ofType(std::type_index type, bool (*matches)(const Component*), bool includeHidden,
-                                   bool firstOnly, bool ordered = true) const;
+    // The list of T, found by a slot of T's own: a look-up by type_index compares type names.
+    template <class T>
+    TypeMembers& membersOf() const {
+        static const size_t slot = nextSystemSlot();
+        if (slot < membersBySlot.size() && membersBySlot[slot]) return *membersBySlot[slot];
+        TypeMembers& found = members(typeid(T), &isA<T>);
+        if (membersBySlot.size() <= slot) membersBySlot.resize(slot + 1, nullptr);
+        membersBySlot[slot] = &found;
+        return found;
+    }
+    std::vector<Component*> ofType(TypeMembers& list, bool includeHidden, bool firstOnly, bool ordered = true) const;
 
+    static size_t nextSystemSlot();
+    template <class T>
+    static size_t systemSlot() {
+        static const size_t slot = nextSystemSlot();
+        return slot;
+    }
     void installSystems();
     template <class T>
     void install() {
         if (!findSystem<T>()) systems.push_back(std::make_unique<T>(*this));
     }
     void runPendingStarts();
+    void numberHierarchy() const;
+    std::vector<Object*> tagged(const std::string& tag, bool firstOnly) const;
     template <class Fn>
     void forEachSystem(Fn fn);
     template <class Hook>
@@ -296,6 +336,7 @@ private:
     TypeRegistry registry;
     std::unique_ptr<KeyValueStore> storeImpl;
     std::vector<std::unique_ptr<WorldSystem>> systems;
+    mutable std::vector<void*> systemsByType;  // by systemSlot: the system found for that type
 
     std::unique_ptr<Scene> active;
     std::unique_ptr<Scene> persistent;
@@ -303,11 +344,19 @@ private:
     HookList hookLists[kHookCount];  // fixedUpdate, update, lateUpdate
     uint64_t componentSerial = 0;
     uint64_t activations = 0, activationsSeen = 0;  // components enabled, shown or awoken
+    uint64_t deactivations = 0;                     // components disabled, hidden or destroyed
+    // Every tag but the default one: its objects, in no particular order.
+    std::map<std::string, std::vector<Object*>, std::less<>> objectsByTag;
+    uint64_t tagVersion = 0;
+    mutable Remembered mainCamera;
     mutable std::map<std::type_index, TypeMembers> typeMembers;
+    mutable std::vector<TypeMembers*> membersBySlot;  // into typeMembers, by membersOf's slot
     uint64_t hierarchyVersion = 0;
     uint64_t attachmentVersion = 0;
     mutable uint64_t numberedVersion = static_cast<uint64_t>(-1);
-    std::vector<Ref<Component>> pendingStart;
+    // Awoken and not yet started, in the order they woke; one that leaves the world leaves a null.
+    // Plain pointers (each knows its place), as a big scene has this many of them at once.
+    std::vector<Component*> pendingStart;
     std::vector<Ref<Object>> pendingObjectDestroys;
     std::vector<Ref<Component>> pendingComponentDestroys;
     std::vector<std::function<void()>> endOfFrameCalls;

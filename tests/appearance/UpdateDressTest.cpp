@@ -162,7 +162,7 @@ protected:
         world->beginConstruction();
         gm = world->createObject("GameManager")->addComponent<GameManager>();
         bride = world->createObject("Runner");
-        bride->tag = "Player";
+        bride->setTag("Player");
         bride->transform().setPosition({0.5f, 0, 4});
         runner = bride->addComponent<PlayerMovement>();
         dress = bride->addComponent<UpdateDress>();

@@ -147,7 +147,7 @@ protected:
         gm->Scenerio1_Levels.emplace_back(level);
 
         Object* runner = world->createObject("Runner");
-        runner->tag = "Player";
+        runner->setTag("Player");
         runner->addComponent<Rigidbody>()->useGravity = false;
         brideAnim = runner->addComponent<Animator>();
         brideAnim->controller = brideController.get();

@@ -167,7 +167,7 @@ TEST_F(ContentTest, LoadsEveryFieldKindAndReference) {
     Object* runner = roots[0];
     auto* p = runner->getComponent<Probe>();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(runner->tag, "Player");
+    EXPECT_EQ(runner->tag(), "Player");
     EXPECT_EQ(runner->layer, 3);
     EXPECT_FLOAT_EQ(p->speed, 5.5f);
     EXPECT_EQ(p->lives, 3);
@@ -223,7 +223,7 @@ TEST_F(ContentTest, PrefabInstancesNestAndTakeOverrides) {
     ASSERT_EQ(roots.size(), 3u);
     Object* squad = roots[0];
     Object* second = roots[1];
-    EXPECT_EQ(squad->tag, "Enemy");
+    EXPECT_EQ(squad->tag(), "Enemy");
     expectNear(squad->transform().position(), {0, 0, 69});
     Object* leader = squad->find("Leader");
     ASSERT_NE(leader, nullptr);
@@ -235,7 +235,7 @@ TEST_F(ContentTest, PrefabInstancesNestAndTakeOverrides) {
     // The second instance is untouched by the first one's overrides, and its own references
     // (written as "Squad/..." in the prefab) point inside it even though it was renamed.
     EXPECT_EQ(second->name, "Second");
-    EXPECT_EQ(second->tag, "Ally");
+    EXPECT_EQ(second->tag(), "Ally");
     EXPECT_EQ(second->find("Leader/Badge")->getComponent<Marker>()->id, 7);
     auto* top = second->getComponent<Probe>();
     EXPECT_EQ(top->target.get(), second->find("Leader"));

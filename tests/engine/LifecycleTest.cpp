@@ -199,7 +199,7 @@ TEST(Time, ScaleAndUnscaledClocks) {
 TEST(Hierarchy, TransformsComposeAndLookupsFindObjects) {
     World world;
     Object* root = world.createObject("Root");
-    root->tag = "Player";
+    root->setTag("Player");
     root->transform().setPosition({1, 0, 0});
     root->transform().setLocalEulerAngles({0, 90, 0});
     root->transform().setLocalScale({2, 2, 2});

@@ -743,7 +743,7 @@ class CameraProjectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Object* o = world.createObject("Main Camera");
-        o->tag = "MainCamera";
+        o->setTag("MainCamera");
         camera = o->addComponent<Camera>();
     }
     World world;
@@ -805,7 +805,7 @@ TEST_F(CameraProjectionTest, MainIsTheFirstEnabledTaggedCamera) {
     camera->setEnabled(false);
     EXPECT_EQ(Camera::main(world), nullptr) << "an untagged camera is never main";
     Object* second = world.createObject("Second");
-    second->tag = "MainCamera";
+    second->setTag("MainCamera");
     Camera* backup = second->addComponent<Camera>();
     EXPECT_EQ(Camera::main(world), backup);
     camera->setEnabled(true);
@@ -947,7 +947,7 @@ class CameraBrainTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Object* cam = world.createObject("Main Camera");
-        cam->tag = "MainCamera";
+        cam->setTag("MainCamera");
         camera = cam->addComponent<Camera>();
         bride = &world.createObject("Bride")->transform();
         runner = addVirtual("Runner Cam", 10);

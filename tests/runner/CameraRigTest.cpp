@@ -42,7 +42,7 @@ protected:
 
     void SetUp() override {
         mainCamera = world.createObject("Main Camera");
-        mainCamera->tag = "MainCamera";
+        mainCamera->setTag("MainCamera");
         mainCamera->addComponent<Camera>();
         bride = world.createObject("Bride");
         bride->transform().setPosition({1, 0, 2});

@@ -215,7 +215,7 @@ TEST_F(HeadBarTest, OnScreenTheBarSitsWhereItsPlaceAboveHerHeadShows) {
     build();
     world->beginConstruction();
     Object* camera = world->createObject("Main Camera");
-    camera->tag = "MainCamera";
+    camera->setTag("MainCamera");
     camera->transform().setLocalPosition({0, 4, -6});
     camera->transform().setLocalEulerAngles({25, 0, 0});
     Camera* lens = camera->addComponent<Camera>();
@@ -339,7 +339,7 @@ TEST_F(HeadBarTest, HintZoneShowsItsPictureWhileTheBrideIsInside) {
     auto* zoneBox = zone->object().addComponent<BoxCollider>();
     Object* squadMember = world->createObject("Follower");
     auto* other = squadMember->addComponent<BoxCollider>();
-    runner->object().tag = "Player";
+    runner->object().setTag("Player");
     auto* brideBox = runner->object().addComponent<BoxCollider>();
     world->endConstruction();
     (void)zoneBox;

@@ -120,7 +120,7 @@ protected:
         gm->FailReason_txt = failReason;
 
         Object* bride = world->createObject("Runner");
-        bride->tag = "Player";
+        bride->setTag("Player");
         body = bride->addComponent<Rigidbody>();
         body->constraints = RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation;
         auto* capsule = bride->addComponent<CapsuleCollider>();

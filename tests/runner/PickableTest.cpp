@@ -90,7 +90,7 @@ protected:
         world->beginConstruction();
         gm = world->createObject("GameManager")->addComponent<GameManager>();
         Object* r = world->createObject("Runner");
-        r->tag = "Player";
+        r->setTag("Player");
         r->transform().setPosition({0, 0, -10});
         runner = r->addComponent<PlayerMovement>();
         dress = r->addComponent<UpdateDress>();
@@ -442,7 +442,7 @@ TEST_F(PickableTest, OtherCollidersByTag) {
         Ref<Object> item(addItem({c.type, 1, 0, {0, 0, 5}}));
         world->beginConstruction();
         Object* sweeper = world->createObject("Sweeper");
-        sweeper->tag = c.tag;
+        sweeper->setTag(c.tag);
         sweeper->transform().setPosition({0, 0, 3.5f});
         auto* sweeperBody = sweeper->addComponent<Rigidbody>();
         sweeperBody->useGravity = false;

@@ -70,7 +70,7 @@ TEST_F(SquadTest, TheContentHasNineFollowersWithDrummersTagged) {
         EXPECT_EQ(p->object().parent(), &s->object()) << "the copies run under the squad object";
         EXPECT_NE(p->object().getComponent<Animator>(), nullptr) << p->object().name;
         EXPECT_GT(p->FinalPos.z, 300) << "every place is by the altar";
-        drummers += p->object().tag == "Drummer" ? 1 : 0;
+        drummers += p->object().tag() == "Drummer" ? 1 : 0;
     }
     EXPECT_EQ(drummers, 3);
     for (int i = 1; i <= 9; ++i)
