@@ -115,7 +115,10 @@ case "$cmd" in
         export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
         format_check
         layer_check
-        configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DAISLE_SANITIZE=ON -DAISLE_WERROR=ON
+        # Line tables are all a sanitizer's stack trace needs, and full debug info cost an eighth of
+        # the compile and most of the link.
+        configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DAISLE_SANITIZE=ON \
+            -DAISLE_WERROR=ON
         export ASAN_OPTIONS="abort_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         ctest --test-dir build/asan -j "$jobs" --output-on-failure "$@"
