@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test of Aisle Dash on a Debian machine.
 #   ./aisle.sh run [aisle play options]   build and play (in a window; headless without a display)
-#   ./aisle.sh test                       install what is missing, build with sanitizers, run every test
-#   ./aisle.sh build                      release build only (build/release)
+#   ./aisle.sh test                       install what is missing, check formatting and layering, build
+#                                         with sanitizers, run clang-tidy on the changed sources and every test
+#   ./aisle.sh build                      release build only (build/release), warnings as errors
 #   ./aisle.sh deps                       install the Debian packages the project needs
 #   ./aisle.sh fuzz [SECONDS]             build the libFuzzer targets with clang and run each (default 60 s)
 #   ./aisle.sh web [--serve [PORT]]       build the browser version into build/web; --serve serves it
 # AISLE_JOBS sets how many compile and test jobs run at once (default: every core).
+# AISLE_TIDY=all runs clang-tidy on every source (default: the sources changed since main).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$top"
 jobs="${AISLE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          nlohmann-json3-dev libsqlite3-dev clang-format
+          nlohmann-json3-dev libsqlite3-dev clang-format clang-tidy
           libsdl2-dev libstb-dev fonts-dejavu-core libgl-dev libgl1-mesa-dri zlib1g-dev xvfb xauth)
 
 # Only the fuzz command needs these: clang and its libFuzzer and sanitizer runtimes.
@@ -89,17 +91,45 @@ layer_check() {
     return $bad
 }
 
+# clang-tidy (.clang-tidy) on the sources this branch changes since main, or on the last commit's
+# when this is main; every source with AISLE_TIDY=all. It reads the sanitizer build's compile
+# commands without the precompiled header: clang cannot load g++'s, and without it a source that
+# leans on the precompiled header for an include of its own is reported too.
+tidy_check() {
+    local files base
+    if [ "${AISLE_TIDY:-changed}" = all ]; then
+        files=$(git ls-files '*.cpp' | grep -v '^bench/')
+    else
+        base=$(git merge-base HEAD main 2>/dev/null || true)
+        [ "$base" = "$(git rev-parse HEAD 2>/dev/null)" ] && base=$(git rev-parse -q --verify HEAD~1 || true)
+        [ -n "$base" ] || return 0
+        # A changed header is checked through its own source file.
+        files=$( { git diff --name-only --diff-filter=AMR "$base"; git ls-files -o --exclude-standard; } |
+                 grep -E '^[a-z]+/.*\.(cpp|h)$' | grep -v '^bench/' | sed 's/\.h$/.cpp/' | sort -u || true)
+        files=$(for f in $files; do if [ -f "$f" ]; then echo "$f"; fi; done)
+    fi
+    [ -z "$files" ] && return 0
+    mkdir -p build/asan/tidy
+    sed -E 's# -Winvalid-pch##g; s# -include [^ ]*cmake_pch\.hxx##g; s# -fpch-preprocess##g' \
+        build/asan/compile_commands.json > build/asan/tidy/compile_commands.json
+    echo "aisle.sh: clang-tidy on $(printf '%s\n' "$files" | wc -l) sources" >&2
+    # shellcheck disable=SC2086
+    printf '%s\n' $files | xargs -P "$jobs" -n 4 clang-tidy -p build/asan/tidy --quiet \
+        --extra-arg=-Wno-unknown-warning-option 2>/dev/null
+}
+
 cmd="${1:-help}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
     deps) deps ;;
     build)
         deps
-        configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
+        configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DAISLE_WERROR=ON -DAISLE_TESTS=OFF
         ;;
     run)
         deps
-        configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DAISLE_BENCH=OFF >/dev/null
+        configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DAISLE_WERROR=ON -DAISLE_TESTS=OFF \
+            -DAISLE_BENCH=OFF >/dev/null
         # A window when there is a display to open it on; otherwise a bot plays headless.
         if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
             exec build/release/aisle play "$@"
@@ -119,6 +149,7 @@ case "$cmd" in
         # the compile and most of the link.
         configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DAISLE_SANITIZE=ON \
             -DAISLE_WERROR=ON
+        tidy_check
         export ASAN_OPTIONS="abort_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         ctest --test-dir build/asan -j "$jobs" --output-on-failure "$@"

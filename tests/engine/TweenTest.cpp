@@ -55,9 +55,9 @@ TEST(TweenTiming, ReachesTheEndExactlyAtTheDuration) {
             ++completed;
             seenOnComplete = rig.t.localPosition();
         });
-        rig.frames(c.frames / 2, frame);
-        EXPECT_NEAR(rig.t.localPosition().x, 6.0f * static_cast<float>(c.frames / 2) / static_cast<float>(c.frames),
-                    1e-4f);
+        const int half = c.frames / 2;  // whole frames
+        rig.frames(half, frame);
+        EXPECT_NEAR(rig.t.localPosition().x, 6.0f * static_cast<float>(half) / static_cast<float>(c.frames), 1e-4f);
         rig.frames(c.frames - c.frames / 2 - 1, frame);
         EXPECT_LT(rig.t.localPosition().x, 6.0f);
         EXPECT_TRUE(tw.isActive());
