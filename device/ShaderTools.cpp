@@ -140,8 +140,10 @@ void Effect::start() {
 void Effect::lateUpdate() {
     Material* m = mat.get();
     if (!m) return;
-    // The channels the list names stay on; a channel taken out of it goes dark.
-    for (std::string k : m->keywords())
+    // The channels the list names stay on; a channel taken out of it goes dark. Disabling erases
+    // from the material's own list, so the loop walks a copy of it.
+    const std::vector<std::string> enabled = m->keywords();
+    for (const std::string& k : enabled)
         if (std::find(keywords.begin(), keywords.end(), k) == keywords.end()) m->disableKeyword(k);
     for (const std::string& k : keywords) m->enableKeyword(k);
     world().system<RenderSystem>().setScreenFilter(m);

@@ -104,6 +104,11 @@ TEST_F(ShaderToolsTest, TheChannelFilterKeepsTheListedChannels) {
     world->step(0.02f);
     EXPECT_FALSE(effect->mat->isKeywordEnabled("ENABLE_GREEN_CHANNEL"));
     EXPECT_TRUE(effect->mat->isKeywordEnabled("ENABLE_RED_CHANNEL"));
+    effect->keywords = {"ENABLE_RED_CHANNEL", "ENABLE_GREEN_CHANNEL", "ENABLE_BLUE_CHANNEL"};
+    world->step(0.02f);
+    effect->keywords.clear();
+    world->step(0.02f);
+    EXPECT_TRUE(effect->mat->keywords().empty()) << "every channel taken out at once goes dark";
     effect->setEnabled(false);
     EXPECT_EQ(world->system<RenderSystem>().screenFilter(), nullptr);
 }
