@@ -124,12 +124,16 @@ case "$cmd" in
     deps) deps ;;
     build)
         deps
-        configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DAISLE_WERROR=ON -DAISLE_TESTS=OFF
+        # Without precompiled headers: this build also shows a source that forgot an include, and
+        # warnings in the engine headers the precompiled header would otherwise hide (it is a
+        # system header to the compiler).
+        configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DAISLE_WERROR=ON -DAISLE_TESTS=OFF \
+            -DAISLE_PCH=OFF
         ;;
     run)
         deps
         configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DAISLE_WERROR=ON -DAISLE_TESTS=OFF \
-            -DAISLE_BENCH=OFF >/dev/null
+            -DAISLE_PCH=OFF -DAISLE_BENCH=OFF >/dev/null
         # A window when there is a display to open it on; otherwise a bot plays headless.
         if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
             exec build/release/aisle play "$@"
