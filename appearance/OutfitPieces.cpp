@@ -1,8 +1,12 @@
 #include "appearance/OutfitPieces.h"
 
+#include <algorithm>
+
+#include "device/ParticleManager.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/World.h"
+#include "shared/GameData.h"
 
 using namespace engine;
 
@@ -55,6 +59,42 @@ bool removeSmell(Object& piece) {
         return true;
     }
     return false;
+}
+
+void addSmell(Object& piece, ParticleType type, float scale, float raise) {
+    ParticleManager* particles = ParticleManager::Instance.get();
+    if (!particles) return;
+    Transform& at = piece.transform();
+    Object* fx = particles->spawnParticles(type, at.position(), at.eulerAngles(), &at);
+    if (!fx) return;
+    if (scale != 1) fx->transform().setLocalScale(Vec3::one() * scale);
+    if (raise != 0) fx->transform().setLocalPosition(fx->transform().localPosition() + Vec3{0, raise, 0});
+}
+
+void wearBodyColor(const std::vector<UpdateDress::MakeOver>& list, int index) {
+    if (list.empty()) return;
+    hideAll(list);
+    Object* piece = list[static_cast<size_t>(std::clamp(index, 0, count(list) - 1))].Object.get();
+    if (!piece) return;
+    piece->setActive(true);
+    const auto& skins = list.front().cleanMat;
+    if (skins.empty()) return;
+    int k = std::clamp(GameData::Store().getInt("BodyMat", 0), 0, count(skins) - 1);
+    Material* skin = skins[static_cast<size_t>(k)].get();
+    if (Renderer* r = rendererOf(*piece); r && skin) copyMainTexture(*r, *skin);
+}
+
+Object* wearShoes(const std::vector<UpdateDress::MakeOver2>& shoes, int i, Material* mat) {
+    hideAllShoes(shoes);
+    if (i < 1 || i > count(shoes)) return nullptr;
+    Object* anchor = nullptr;
+    for (auto& part : shoes[static_cast<size_t>(i - 1)].Object) {
+        if (!part) continue;
+        part->object().setActive(true);
+        if (mat) paint(*part, mat);
+        if (!anchor) anchor = &part->object();
+    }
+    return anchor;
 }
 
 }  // namespace outfit

@@ -8,6 +8,7 @@
 
 #include "appearance/UpdateDress.h"
 #include "engine/Render.h"
+#include "shared/SharedTypes.h"
 
 namespace engine {
 class Log;
@@ -36,5 +37,12 @@ engine::Material* storedVariant(const std::vector<engine::Ref<engine::Material>>
                                 engine::Log& log);
 // Takes an existing smell effect off the piece; true when there was one.
 bool removeSmell(engine::Object& piece);
+// Leaves a smell effect on the piece, scaled and raised on the piece's vertical axis.
+void addSmell(engine::Object& piece, ParticleType type, float scale, float raise);
+// Shows body piece `index` (clamped) painted with the skin colour saved as "BodyMat".
+void wearBodyColor(const std::vector<UpdateDress::MakeOver>& list, int index);
+// Hides every pair and shows pair i (1-based; 0 is barefoot) in the given look; returns the part
+// a smell goes on, null when barefoot.
+engine::Object* wearShoes(const std::vector<UpdateDress::MakeOver2>& shoes, int i, engine::Material* mat);
 
 }  // namespace outfit

@@ -92,13 +92,7 @@ BrideRole* UpdateDress::runner() const {
 void UpdateDress::toggleSmell(Object& piece, float Score, bool allowed, Smell smell) {
     if (removeSmell(piece)) return;
     if (Score >= 0 || !allowed || Splash::LowEnd) return;
-    ParticleManager* particles = ParticleManager::Instance.get();
-    if (!particles) return;
-    Transform& at = piece.transform();
-    Object* fx = particles->spawnParticles(smell.type, at.position(), at.eulerAngles(), &at);
-    if (!fx) return;
-    if (smell.scale != 1) fx->transform().setLocalScale(Vec3::one() * smell.scale);
-    if (smell.raise != 0) fx->transform().setLocalPosition(fx->transform().localPosition() + Vec3{0, smell.raise, 0});
+    addSmell(piece, smell.type, smell.scale, smell.raise);
 }
 
 void UpdateDress::changeEffect(ParticleType type) {
@@ -193,18 +187,9 @@ void UpdateDress::Update_Hairs(int index, float Score, Material* mat) {
 
 void UpdateDress::Update_Shoes(int index, float Score, Material* mat, bool CanSpawnParticles) {
     if (_UpdateReDress) _UpdateReDress->Update_Shoes(index, Score, mat, true);
-    hideAllShoes(shoes);
     int i = std::clamp(index, 0, count(shoes));
-    if (i >= 1) {
-        Object* anchor = nullptr;
-        for (auto& part : shoes[static_cast<size_t>(i - 1)].Object) {
-            if (!part) continue;
-            part->object().setActive(true);
-            if (mat) paint(*part, mat);
-            if (!anchor) anchor = &part->object();
-        }
-        if (anchor) toggleSmell(*anchor, Score, CanSpawnParticles, {ParticleType::SmellCloudsTrail, 0.5f, 0});
-    }
+    if (Object* anchor = wearShoes(shoes, i, mat))
+        toggleSmell(*anchor, Score, CanSpawnParticles, {ParticleType::SmellCloudsTrail, 0.5f, 0});
     if (CanSpawnParticles) changeEffect(ParticleType::ChangeShoes);
     if (i >= 1) feedback(Score, 1.0f);
     shoesIndex = i;
@@ -237,18 +222,7 @@ void UpdateDress::Update_ChineseCrown(int index, float Score) {
     chineseCrownIndex = i;
 }
 
-void UpdateDress::wearBodyColor(int index) {
-    if (BodyColor.empty()) return;
-    hideAll(BodyColor);
-    Object* piece = BodyColor[static_cast<size_t>(std::clamp(index, 0, count(BodyColor) - 1))].Object.get();
-    if (!piece) return;
-    piece->setActive(true);
-    const auto& skins = BodyColor.front().cleanMat;
-    if (skins.empty()) return;
-    int k = std::clamp(GameData::Store().getInt("BodyMat", 0), 0, count(skins) - 1);
-    Material* skin = skins[static_cast<size_t>(k)].get();
-    if (Renderer* r = rendererOf(*piece); r && skin) copyMainTexture(*r, *skin);
-}
+void UpdateDress::wearBodyColor(int index) { outfit::wearBodyColor(BodyColor, index); }
 
 void UpdateDress::Update_BodyColor(int index, Material* mat) {
     if (_UpdateReDress) _UpdateReDress->Update_BodyColor(index, mat);

@@ -57,13 +57,7 @@ void UpdateReDress::reflect(Reflector& r) {
 // The Chinese pieces keep their stains on the copy as on the bride.
 void UpdateReDress::addSmellTrail(Object& piece, float Score, ParticleType type, float scale, float raise) {
     if (removeSmell(piece) || Score >= 0 || Splash::LowEnd) return;
-    ParticleManager* particles = ParticleManager::Instance.get();
-    if (!particles) return;
-    Transform& at = piece.transform();
-    Object* fx = particles->spawnParticles(type, at.position(), at.eulerAngles(), &at);
-    if (!fx) return;
-    if (scale != 1) fx->transform().setLocalScale(Vec3::one() * scale);
-    if (raise != 0) fx->transform().setLocalPosition(fx->transform().localPosition() + Vec3{0, raise, 0});
+    addSmell(piece, type, scale, raise);
 }
 
 void UpdateReDress::wearDress(DressKind kind, int index, Ref<Material> mat, float Score) {
@@ -135,18 +129,8 @@ void UpdateReDress::Update_Hairs(int index, float, Material* mat) {
 }
 
 void UpdateReDress::Update_Shoes(int index, float, Material* mat, bool) {
-    hideAllShoes(shoes);
     int i = std::clamp(index, 0, count(shoes));
-    if (i >= 1) {
-        Object* anchor = nullptr;
-        for (auto& part : shoes[static_cast<size_t>(i - 1)].Object) {
-            if (!part) continue;
-            part->object().setActive(true);
-            if (mat) paint(*part, mat);
-            if (!anchor) anchor = &part->object();
-        }
-        if (anchor) removeSmell(*anchor);
-    }
+    if (Object* anchor = wearShoes(shoes, i, mat)) removeSmell(*anchor);
     shoesIndex = i;
     shoesMat = mat;
 }
@@ -173,18 +157,7 @@ void UpdateReDress::Update_ChineseCrown(int index, float Score) {
     chineseCrownIndex = i;
 }
 
-void UpdateReDress::wearBodyColor(int index) {
-    if (BodyColor.empty()) return;
-    hideAll(BodyColor);
-    Object* piece = BodyColor[static_cast<size_t>(std::clamp(index, 0, count(BodyColor) - 1))].Object.get();
-    if (!piece) return;
-    piece->setActive(true);
-    const auto& skins = BodyColor.front().cleanMat;
-    if (skins.empty()) return;
-    int k = std::clamp(GameData::Store().getInt("BodyMat", 0), 0, count(skins) - 1);
-    Material* skin = skins[static_cast<size_t>(k)].get();
-    if (Renderer* r = rendererOf(*piece); r && skin) copyMainTexture(*r, *skin);
-}
+void UpdateReDress::wearBodyColor(int index) { outfit::wearBodyColor(BodyColor, index); }
 
 void UpdateReDress::Update_BodyColor(int index, Material* mat) {
     if (GameManager* gm = GameManager::instane.get())

@@ -97,6 +97,36 @@ bool iconInk(const std::string& icon, float u, float v) {
                   0.0324f);
         return screen && !insidePolygon(play, u, v);
     }
+    // The dress shop's item pictures.
+    if (icon == "gown") {
+        static const std::vector<Vec2> gown{{-0.18f, 0.85f}, {0.18f, 0.85f},   {0.24f, 0.35f},  {0.16f, 0.15f},
+                                            {0.75f, -0.85f}, {-0.75f, -0.85f}, {-0.16f, 0.15f}, {-0.24f, 0.35f}};
+        return insidePolygon(gown, u, v);
+    }
+    if (icon == "shoe") {
+        static const std::vector<Vec2> shoe{{-0.8f, 0.1f},    {-0.35f, 0.2f},  {0.1f, -0.2f},  {0.8f, -0.35f},
+                                            {0.8f, -0.6f},    {0.55f, -0.6f},  {0.5f, -0.45f}, {-0.62f, -0.45f},
+                                            {-0.62f, -0.85f}, {-0.78f, -0.85f}};
+        return insidePolygon(shoe, u, v);
+    }
+    if (icon == "hair") {
+        float face = (u * u) / 0.2f + (v + 0.1f) * (v + 0.1f) / 0.3f;
+        bool hair = (u * u + (v - 0.15f) * (v - 0.15f) <= 0.56f && v >= -0.35f) ||
+                    (std::fabs(u) >= 0.45f && std::fabs(u) <= 0.75f && v >= -0.8f && v <= 0.2f);
+        return hair && face > 1.0f;
+    }
+    if (icon == "bouquet") {
+        auto bloom = [&](float cx, float cy) { return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= 0.09f; };
+        bool stems = std::fabs(v + 0.45f) <= 0.4f && std::fabs(u) <= 0.12f - (v + 0.05f) * 0.25f;
+        return bloom(0, 0.55f) || bloom(-0.42f, 0.3f) || bloom(0.42f, 0.3f) || bloom(-0.2f, 0.05f) ||
+               bloom(0.2f, 0.05f) || stems;
+    }
+    if (icon == "lock") {
+        bool body = std::fabs(u) <= 0.6f && v >= -0.85f && v <= 0.1f;
+        float r = std::sqrt(u * u + (v - 0.2f) * (v - 0.2f));
+        bool shackle = v >= 0.1f && r >= 0.28f && r <= 0.45f;
+        return body || shackle;
+    }
     if (icon == "heart") {
         float x = u * 1.25f;
         float y = v * 1.25f + 0.2f;
@@ -213,8 +243,9 @@ const std::vector<std::pair<FogMode, const char*>>& EnumNames<FogMode>::list() {
 // ---- Texture ----
 
 const std::vector<std::string>& Texture::iconNames() {
-    static const std::vector<std::string> names{"angry", "arrow", "check", "circle", "cross", "diamond",
-                                                "heart", "plus",  "ring",  "square", "star",  "video"};
+    static const std::vector<std::string> names{"angry",   "arrow", "bouquet", "check", "circle", "cross",
+                                                "diamond", "gown",  "hair",    "heart", "lock",   "plus",
+                                                "ring",    "shoe",  "square",  "star",  "video"};
     return names;
 }
 
