@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/EndingReport.h"
+#include "appearance/DressBoost.h"
+#include "appearance/ItemsOnCoin.h"
 
 #include "engine/Ads.h"
 #include "engine/Device.h"
@@ -27,6 +29,7 @@ constexpr double kLaunchTimeout = 60.0;   // game seconds for the splash to hand
 constexpr double kLevelTimeout = 600.0;   // game seconds before a level counts as stuck
 constexpr double kPanelTimeout = 60.0;    // game seconds for a result panel to lead on
 constexpr double kRewardPatience = 12.0;  // how long the bot waits for a video's reward
+constexpr int kShopEvery = 3;             // the bot visits the dress shop before every third shown level
 
 bool shown(const Ref<Object>& o) { return o && o->activeInHierarchy(); }
 
@@ -78,6 +81,61 @@ bool leaveComplete(BotSession& s, Attempt& a) {
     a.payout = GameData::Coins() - before;
     a.claim = "plain";
     return true;
+}
+
+// The dress boost a completion may open before the next level: the bot unlocks a full picture
+// with its video, buys more fill with a video when the marker stands near its top, and otherwise
+// declines. Returns what it took ("unlocked", "filled", "declined"), or "" when no boost showed.
+std::string playDressBoost(BotSession& s, int loads) {
+    auto* boost = s.world().findObjectOfType<DressBoost>(true);
+    if (!boost || !boost->object().activeInHierarchy()) return "";
+    std::string taken = "declined";
+    UISystem& ui = s.world().system<UISystem>();
+    s.until(
+        [&] {
+            if (s.scenesLoaded > loads) return true;
+            auto* b = s.world().findObjectOfType<DressBoost>(true);
+            if (!b || !b->object().activeInHierarchy()) return true;
+            if (s.adOnScreen()) return false;
+            float top = GameData::Store().getFloat("FilledValue", 0) + DressBoost::kStep - 0.02f;
+            if (shown(b->ClaimToUnlock) && taken != "unlocked") {
+                if (ui.clickButton(b->ClaimToUnlock->path())) taken = "unlocked";
+            } else if (shown(b->ClaimToIncrease) && b->StartAnim && b->fillVal >= top && taken == "declined") {
+                if (ui.clickButton(b->ClaimToIncrease->path())) taken = "filled";
+            } else if (shown(b->NoThanks) && taken == "declined") {
+                s.click("DressBoost.NoThanksClick");
+            }
+            return false;
+        },
+        kRewardPatience + kPanelTimeout);
+    return taken;
+}
+
+// A visit to the dress shop from the main menu: the bot buys the cheapest locked gown its diamonds
+// cover, wears it, and goes back to the run. Returns "bought:KEY", "looked", or "none" when the shop
+// did not open.
+std::string visitShop(BotSession& s) {
+    if (!s.click("GameManager.OnShopBtnClick")) return "none";
+    if (!s.until([&] { return s.world().activeScene().name() == "DressUpShop"; }, kPanelTimeout)) return "none";
+    s.frames(30);
+    std::string result = "looked";
+    ItemsOnCoin* cheapest = nullptr;
+    for (ItemsOnCoin* tag : s.world().findObjectsOfType<ItemsOnCoin>())
+        if (tag->CoinNum <= GameData::Coins() && (!cheapest || tag->CoinNum < cheapest->CoinNum)) cheapest = tag;
+    UISystem& ui = s.world().system<UISystem>();
+    if (cheapest) {
+        std::string key = cheapest->object().name;
+        Object* item = cheapest->object().parent();
+        if (ui.clickButton(cheapest->object().path())) {
+            result = "bought:" + key;
+            s.frames(1);
+            if (item) ui.clickButton(item->path());
+            s.frames(30);
+        }
+    }
+    s.click("DressShopObj.OnGamePlay");
+    s.until([&] { return s.world().activeScene().name() == "GamePlay" && s.gm(); }, kPanelTimeout);
+    return result;
 }
 
 // The chest box a completion with every key opens: the bot opens chests until the keys run out,
@@ -218,6 +276,15 @@ bool playAttempt(BotSession& s, BotKind botKind, bool& revivedBefore, Attempt& a
         a.ads = s.takeAds();
         return true;
     }
+    if (a.shownLevel % kShopEvery == 0 && shown(gm->ShopBtn)) {
+        a.shop = visitShop(s);
+        s.frames(2);
+        gm = s.gm();
+        if (!gm) {
+            error = "the gameplay scene did not come back after the dress shop";
+            return false;
+        }
+    }
     s.waitForAd();
     Bot bot(s.world(), botKind);
     bot.startRun();
@@ -236,11 +303,17 @@ bool playAttempt(BotSession& s, BotKind botKind, bool& revivedBefore, Attempt& a
                 a.result = "fail";
                 break;
             }
-            // The redress offer at the altar waits for an answer; this player declines it.
+            // The redress offer at the altar waits for an answer: this player claims it with the video,
+            // and declines only when the video brought no reward.
             if (shown(g->dressUp_Panel) && !s.adOnScreen()) {
                 bot.release();
-                if (s.click("RedressPanel.NoThanksClick")) a.redress = "declined";
+                if (a.redress == "none") {
+                    if (s.click("RewardVideoAdCaller_CB.CallRewardedVideo")) a.redress = "asked";
+                } else if (s.click("RedressPanel.NoThanksClick")) {
+                    a.redress = "declined";
+                }
             }
+            if (a.redress == "asked" && !shown(g->dressUp_Panel)) a.redress = "claimed";
             a.bestScore = g->score;
             bot.frame();
             s.step();
@@ -296,7 +369,14 @@ bool playAttempt(BotSession& s, BotKind botKind, bool& revivedBefore, Attempt& a
     // The scene reload (at once, or after the payout's flight and a chest box) ends the attempt.
     int chestPaid = -1;
     if (left && !revived && a.result == "complete")
-        s.until([&] { return s.scenesLoaded > loads || (chestPaid = playChestBox(s)) >= 0; }, kPanelTimeout);
+        s.until(
+            [&] {
+                if (s.scenesLoaded > loads || (chestPaid = playChestBox(s)) >= 0) return true;
+                std::string boost = playDressBoost(s, loads);
+                if (!boost.empty()) a.boost = boost;
+                return s.scenesLoaded > loads;
+            },
+            kPanelTimeout + kRewardPatience);
     a.chest = chestPaid < 0 ? "none" : std::to_string(chestPaid);
     if (left && !revived && !s.untilNewLevel(loads, kPanelTimeout)) {
         error = "the next level did not load after the result panel";

@@ -80,6 +80,8 @@ struct Attempt {
     int payout = 0;
     std::string claim = "none";
     std::string chest = "none";  // diamonds the chest box paid, none when it did not show
+    std::string boost = "none";  // what the bot took of the dress boost: unlocked, filled, declined, none
+    std::string shop = "none";   // the dress shop visit before the run: bought:KEY, looked, none
     std::string ads;
     double seconds = 0;
     bool movedOn = false;  // the next attempt is at another level (completed or skipped)

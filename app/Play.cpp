@@ -71,15 +71,20 @@ std::string playHelp() {
            "splash (accepting the privacy policy on a first launch) and a bot plays level after level,\n"
            "pressing the result panels' buttons as a player would: on the complete panel it asks for the\n"
            "video when the needle points at the centre and takes the plain payout when no video pays; it\n"
-           "takes one revive per level through its video and otherwise tries again; it declines the\n"
-           "redress offer at the altar. Simulated ads close by themselves after a few seconds. Progress is\n"
+           "takes one revive per level through its video and otherwise tries again; it claims the\n"
+           "redress offer at the altar with its video (declining when no video pays); it takes the dress\n"
+           "boost (a video for more fill near the marker's top, a video to unlock a full dress); before\n"
+           "every third shown level it visits the dress shop, buying and wearing the cheapest gown its\n"
+           "diamonds cover. Simulated ads close by themselves after a few seconds. Progress is\n"
            "saved in the data directory, so a second run goes on where the first stopped.\n\n"
            "Output, one line each, words of key=value (values have no spaces; reason is quoted):\n"
            "  launch: policy=accepted|accepted-before splash=SECONDSs ads=LIST\n"
            "  level N: attempt=A theme=T level=SHOWN ending=E outcome=O fights=LIST performances=LIST\n"
            "           result=complete|fail|revived|stuck|load_failed\n"
-           "           [reason=\"TEXT\"] score=S diamonds=RUN redress=declined|none payout=AMOUNT\n"
-           "           claim=video|plain|none chest=AMOUNT|none coins=BALANCE ads=LIST time=SECONDSs\n"
+           "           [reason=\"TEXT\"] score=S diamonds=RUN redress=claimed|declined|asked|none\n"
+           "           payout=AMOUNT claim=video|plain|none chest=AMOUNT|none\n"
+           "           boost=unlocked|filled|declined|none shop=bought:KEY|looked|none coins=BALANCE\n"
+           "           ads=LIST time=SECONDSs\n"
            "(each attempt is one line, wrapped here). N counts the levels of this run (a retry of a level\n"
            "keeps its N), A counts every attempt (--levels of them are played), SHOWN is the level number\n"
            "the game shows in theme T. load_failed: the level's content did not load (its first error is\n"
@@ -208,12 +213,12 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
             char text[1024];
             std::snprintf(text, sizeof text,
                           "level %d: attempt=%lld theme=%s level=%d ending=%s outcome=%s fights=%s performances=%s "
-                          "result=%s%s score=%.1f diamonds=%d redress=%s payout=%d claim=%s chest=%s coins=%d ads=%s "
-                          "time=%.2fs",
+                          "result=%s%s score=%.1f diamonds=%d redress=%s payout=%d claim=%s chest=%s boost=%s shop=%s "
+                          "coins=%d ads=%s time=%.2fs",
                           levelsPlayed + 1, attempt, a.theme.c_str(), a.shownLevel, a.ending.c_str(), a.outcome.c_str(),
                           a.fights.c_str(), a.performances.c_str(), a.result.c_str(), reasonPart.c_str(), a.bestScore,
-                          a.diamonds, a.redress.c_str(), a.payout, a.claim.c_str(), a.chest.c_str(), GameData::Coins(),
-                          a.ads.c_str(), a.seconds);
+                          a.diamonds, a.redress.c_str(), a.payout, a.claim.c_str(), a.chest.c_str(), a.boost.c_str(),
+                          a.shop.c_str(), GameData::Coins(), a.ads.c_str(), a.seconds);
             out << text << "\n";
             if (a.result == "stuck" || a.result == "load_failed") return 1;
             if (a.movedOn) ++levelsPlayed;

@@ -1,6 +1,7 @@
 #include "appearance/AppearanceTypes.h"
 
 #include "appearance/BrideRedressObj.h"
+#include "appearance/DressBoost.h"
 #include "appearance/DressCalculate.h"
 #include "appearance/DressShopObj.h"
 #include "appearance/ItemsOnCoin.h"
@@ -16,6 +17,8 @@ void registerAppearanceTypes(engine::TypeRegistry& types) {
     types.add<UpdateDressShop>("UpdateDressShop");
     types.add<ItemsOnCoin>("ItemsOnCoin");
     types.add<DressCalculate>("DressCalculate");
+    types.add<DressBoost>("DressBoost");
+    types.add<DressInfo_Boost>("DressInfo_Boost");
     types.add<UpdateReDress>("UpdateReDress");
     types.add<RedressPanel>("RedressPanel");
     types.add<BrideRedressObj>("BrideRedressObj");

@@ -67,3 +67,11 @@ class PathRole : public engine::Component {
 public:
     std::vector<engine::Ref<engine::Transform>> points;
 };
+
+// A panel a completed level may show before the next level (the dress boost); once it opens, it
+// moves on to the next level itself.
+class BetweenLevelsRole : public engine::Component {
+public:
+    // Shows the panel and returns true, or returns false when it does not open after this level.
+    virtual bool OpenBetweenLevels() = 0;
+};

@@ -6,6 +6,7 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
+#include "flow/RunRoles.h"
 #include "meta/ChestBoxController.h"
 #include "meta/CoinsGenerator.h"
 #include "meta/MultiRewardOnVideo.h"
@@ -78,6 +79,11 @@ void CompletePanel::goOn() {
                 if (GameManager* m = next.get()) m->Next();
             });
             return;
+        }
+    if (!betweenOpened)
+        if (auto* between = world().findObjectOfType<BetweenLevelsRole>(true)) {
+            betweenOpened = true;
+            if (between->OpenBetweenLevels()) return;
         }
     gm->Next();
 }

@@ -35,9 +35,11 @@ public:
 
 private:
     engine::Routine PayAndGoOn();
-    // The next level, or first the chest box when the player holds every key.
+    // The next level, or first the chest box when the player holds every key, or the panel shown
+    // between levels (the dress boost).
     void goOn();
     bool paid = false;
     bool chestOpened = false;
+    bool betweenOpened = false;
     bool wentOn = false;  // a Continue during the payout's pause and the pause's end lead on once
 };
