@@ -29,7 +29,7 @@ constexpr double kLaunchTimeout = 60.0;   // game seconds for the splash to hand
 constexpr double kLevelTimeout = 600.0;   // game seconds before a level counts as stuck
 constexpr double kPanelTimeout = 60.0;    // game seconds for a result panel to lead on
 constexpr double kRewardPatience = 12.0;  // how long the bot waits for a video's reward
-constexpr int kShopEvery = 3;             // the bot visits the dress shop before every third shown level
+constexpr int kShopEvery = 3;             // the bot visits the dress shop before every third level it plays
 
 bool shown(const Ref<Object>& o) { return o && o->activeInHierarchy(); }
 
@@ -276,7 +276,9 @@ bool playAttempt(BotSession& s, BotKind botKind, bool& revivedBefore, Attempt& a
         a.ads = s.takeAds();
         return true;
     }
-    if (a.shownLevel % kShopEvery == 0 && shown(gm->ShopBtn)) {
+    // Counted over the bot's own attempts: the themes take turns, so no one theme's shown level
+    // numbers need reach a multiple of three.
+    if (++s.attemptsStarted % kShopEvery == 0 && shown(gm->ShopBtn)) {
         a.shop = visitShop(s);
         s.frames(2);
         gm = s.gm();

@@ -50,6 +50,7 @@ public:
 
     int scenesLoaded = 0;
     int rewards = 0;
+    int attemptsStarted = 0;  // levels the bot has begun, whatever their theme
 
 private:
     void collectAds();

@@ -74,7 +74,7 @@ std::string playHelp() {
            "takes one revive per level through its video and otherwise tries again; it claims the\n"
            "redress offer at the altar with its video (declining when no video pays); it takes the dress\n"
            "boost (a video for more fill near the marker's top, a video to unlock a full dress); before\n"
-           "every third shown level it visits the dress shop, buying and wearing the cheapest gown its\n"
+           "every third level it plays it visits the dress shop, buying and wearing the cheapest gown its\n"
            "diamonds cover. Simulated ads close by themselves after a few seconds. Progress is\n"
            "saved in the data directory, so a second run goes on where the first stopped.\n\n"
            "Output, one line each, words of key=value (values have no spaces; reason is quoted):\n"
