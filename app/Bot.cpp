@@ -8,6 +8,7 @@
 #include "engine/Physics.h"
 #include "engine/UI.h"
 #include "flow/GameManager.h"
+#include "meta/PetsCol.h"
 #include "runner/BreakableGlass.h"
 #include "runner/HurdlePlayer.h"
 #include "runner/MonsterFightObj.h"
@@ -44,6 +45,9 @@ float valueOf(const Pickable& p) {
             return 0.8f;
         case PickableType::hurrdle:
             return -6.0f;
+        // A magnet is worth the diamonds it pulls in.
+        case PickableType::Magnet:
+            return 3.0f;
         default:
             return 0.0f;
     }
@@ -189,12 +193,14 @@ float halfWidthOf(const Found<T>& f) {
 
 }  // namespace
 
-Bot::Bot(engine::World& world, BotKind kind)
+Bot::Bot(engine::World& world, BotKind kind, bool takeMagnets)
     : world(world),
       kind(kind),
+      takeMagnets(takeMagnets),
       pickables(std::make_unique<Shelf<Pickable>>()),
       glasses(std::make_unique<Shelf<BreakableGlass>>()),
-      guests(std::make_unique<Shelf<HurdlePlayer>>()) {}
+      guests(std::make_unique<Shelf<HurdlePlayer>>()),
+      pets(std::make_unique<Shelf<PetsCol>>()) {}
 
 Bot::~Bot() = default;
 
@@ -244,9 +250,17 @@ float Bot::chooseTarget(float runnerX, float runnerZ) const {
             continue;
         }
         float v = gate ? 0.0f : valueOf(*item.item);
+        if (item->PickType == PickableType::Magnet && !takeMagnets) v = -8.0f;
         // The stairs ahead are climbed on confidence: every good piece counts for more.
         if (climbAhead && v > 0 && item->PickType != PickableType::diamond) v *= 1.5f;
         if (v != 0) seen.push_back({at.x, dz, halfWidthOf(item), v});
+    }
+    // A pet pickup still offered: she runs into it.
+    for (const auto& pet : pets->between(world, from, runnerZ + kLookAhead)) {
+        if (!pet->onetime || !stillOnTrack(pet)) continue;
+        Vec3 at = pet->transform().position();
+        float dz = at.z - runnerZ;
+        if (dz > -kBehind && dz < kLookAhead) seen.push_back({at.x, dz, halfWidthOf(pet), 4.0f});
     }
     for (const auto& guest : guests->between(world, from, runnerZ + kLookAhead)) {
         if (!stillOnTrack(guest)) continue;

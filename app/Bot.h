@@ -11,6 +11,7 @@
 class Pickable;
 class BreakableGlass;
 class HurdlePlayer;
+class PetsCol;
 
 namespace app {
 
@@ -18,7 +19,8 @@ enum class BotKind { Greedy, Idle };
 
 class Bot {
 public:
-    Bot(engine::World& world, BotKind kind);
+    // A bot that takes magnets steers for them; one that does not steers round them.
+    Bot(engine::World& world, BotKind kind, bool takeMagnets = true);
     ~Bot();
 
     // Presses the drag surface once to start the run.
@@ -40,12 +42,14 @@ private:
 
     engine::World& world;
     BotKind kind;
+    bool takeMagnets;
     bool down = false;
     engine::Vec2 finger;
     float target = 0;
     std::unique_ptr<Shelf<Pickable>> pickables;
     std::unique_ptr<Shelf<BreakableGlass>> glasses;
     std::unique_ptr<Shelf<HurdlePlayer>> guests;
+    std::unique_ptr<Shelf<PetsCol>> pets;
 };
 
 }  // namespace app

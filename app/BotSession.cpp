@@ -15,8 +15,11 @@
 #include "meta/ChestBoxController.h"
 #include "meta/GiftOpenObj.h"
 #include "meta/MultiRewardOnVideo.h"
+#include "meta/PetsCol.h"
 #include "meta/TimerControl1.h"
+#include "meta/UpgradingCards_Obj.h"
 #include "meta/WelcomeBack.h"
+#include "runner/MagnetController.h"
 #include "shared/GameData.h"
 
 using namespace engine;
@@ -161,6 +164,40 @@ int playChestBox(BotSession& s) {
     return GameData::Coins() - before;
 }
 
+// In the menu, the upgrade card with the lowest level that is not complete is taken through its
+// video; the bot waits for the cinematic to end. CARD-LEVEL, or none when no card was offered.
+std::string takeUpgrade(BotSession& s) {
+    GameManager* gm = s.gm();
+    auto* cards = s.world().findObjectOfType<UpgradingCards_Obj>();
+    if (!gm || !cards || !shown(gm->upgradePanel) || !cards->object().activeInHierarchy()) return "none";
+    KeyValueStore& store = GameData::Store();
+    struct Card {
+        const char* name;
+        Ref<Button> button;
+        Ref<Text> label;
+        int level;
+    };
+    Card offered[] = {{"Perfume", cards->PerfumeCard, cards->PerfumeUpgradeTxt, store.getInt("PerfumeNum", 0)},
+                      {"Jewellery", cards->JewelleryCard, cards->JewleryUpgradeTxt, store.getInt("JewlleryNum", 0)},
+                      {"Pet", cards->PetCard, cards->PetsUpgradeTxt, store.getInt("PetUpgraded", 0)}};
+    Card* pick = nullptr;
+    for (Card& c : offered)
+        if (c.button && c.button->interactable && c.button->object().activeInHierarchy() &&
+            (!pick || c.level < pick->level))
+            pick = &c;
+    if (!pick || !s.world().system<UISystem>().clickButton(*pick->button)) return "none";
+    int rewardsBefore = s.rewards;
+    bool granted = s.until([&] { return s.rewards > rewardsBefore && !s.adOnScreen(); }, kRewardPatience);
+    // The cinematic shows the blocker until the cards are refreshed.
+    s.until([&] { return !cards->Notclick || !cards->Notclick->activeInHierarchy(); }, kPanelTimeout);
+    // The menu comes back with the cards, and the drag surface with it a frame later.
+    s.frames(3);
+    if (!granted) return "none";
+    std::string level = pick->label ? pick->label->text : "";
+    if (level.rfind("Level ", 0) == 0) level = level.substr(6);
+    return std::string(pick->name) + "-" + level;
+}
+
 }  // namespace
 
 void echoLogLine(std::ostream& out, const std::string& command, const LogLine& line) {
@@ -258,7 +295,8 @@ bool BotSession::launch(std::string& line, std::string& error) {
     return true;
 }
 
-bool playAttempt(BotSession& s, BotKind botKind, bool& revivedBefore, Attempt& a, std::string& error) {
+bool playAttempt(BotSession& s, BotKind botKind, bool& revivedBefore, Attempt& a, std::string& error,
+                 bool takeMagnets) {
     s.frames(2);  // the level's content arrives during the first frames
     GameManager* gm = s.gm();
     if (!gm) {
@@ -288,10 +326,15 @@ bool playAttempt(BotSession& s, BotKind botKind, bool& revivedBefore, Attempt& a
         }
     }
     s.waitForAd();
-    Bot bot(s.world(), botKind);
+    a.upgrade = takeUpgrade(s);
+    int firstPetBefore = GameData::Store().getInt("FirstPet", 0);
+    std::vector<Ref<PetsCol>> pickups;
+    for (PetsCol* p : s.world().findObjectsOfType<PetsCol>()) pickups.emplace_back(p);
+    Bot bot(s.world(), botKind, takeMagnets);
     bot.startRun();
     s.frames(1);
     bool started = s.until([&] { return s.gm() && s.gm()->CanMove; }, 5);
+    bool adopting = false;
     if (started) {
         double end = s.now() + kLevelTimeout;
         while (s.now() < end) {
@@ -304,6 +347,11 @@ bool playAttempt(BotSession& s, BotKind botKind, bool& revivedBefore, Attempt& a
             if (shown(g->FailScreen) || shown(g->ReviveScreen)) {
                 a.result = "fail";
                 break;
+            }
+            // A pet taken for free is offered for good before the level completes: this player keeps it.
+            if (shown(g->AdoptPop) && !adopting && !s.adOnScreen()) {
+                bot.release();
+                adopting = s.click("RewardVideoAdCaller_CB.CallRewardedVideo");
             }
             // The redress offer at the altar waits for an answer: this player claims it with the video,
             // and declines only when the video brought no reward.
@@ -324,6 +372,10 @@ bool playAttempt(BotSession& s, BotKind botKind, bool& revivedBefore, Attempt& a
     bot.release();
     if (GameManager* g = s.gm(); g && a.result == "fail" && g->FailReason_txt) a.reason = g->FailReason_txt->text;
     a.diamonds = GameData::Temp_Coins;
+    for (auto& p : pickups)
+        if (p && !p->onetime) a.pet = firstPetBefore == 0 ? "free" : "video";
+    if (adopting) a.pet += GameData::Store().getString("PetFollow", "") == "true" ? "+adopted" : "+declined";
+    if (auto* magnet = MagnetController::_instance.get()) a.magnets = magnet->grants;
     EndingReport report = reportEnding(s.gm());
     auto word = [](std::string text) {
         for (char& c : text)

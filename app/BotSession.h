@@ -83,6 +83,12 @@ struct Attempt {
     std::string chest = "none";  // diamonds the chest box paid, none when it did not show
     std::string boost = "none";  // what the bot took of the dress boost: unlocked, filled, declined, none
     std::string shop = "none";   // the dress shop visit before the run: bought:KEY, looked, none
+    // The pet pickup taken (free or video, none), with "+adopted" when the adoption offer was
+    // taken; the magnets granted on the way; the upgrade card taken in the menu first, as
+    // CARD-LEVEL (the level its card shows afterwards), none when every card was complete.
+    std::string pet = "none";
+    int magnets = 0;
+    std::string upgrade = "none";
     std::string ads;
     double seconds = 0;
     bool movedOn = false;  // the next attempt is at another level (completed or skipped)
@@ -102,6 +108,8 @@ MenuRewards collectMenuRewards(BotSession& s);
 
 // Plays one attempt. `revivedBefore` carries whether the level was revived once already. False
 // with `error` set when the game cannot go on (no level controller, no button leads on).
-bool playAttempt(BotSession& s, BotKind bot, bool& revivedBefore, Attempt& attempt, std::string& error);
+// `takeMagnets`: the bot steers for magnets (and takes their videos) or round them.
+bool playAttempt(BotSession& s, BotKind bot, bool& revivedBefore, Attempt& attempt, std::string& error,
+                 bool takeMagnets = true);
 
 }  // namespace app

@@ -20,6 +20,7 @@
 #include "engine/Object.h"
 #include "engine/SqliteStore.h"
 #include "session/Game.h"
+#include "shared/LaunchFlags.h"
 #include "window/Png.h"
 #include "window/SdlAudio.h"
 
@@ -143,11 +144,14 @@ bool shoot(WindowSession& window, const GalleryMoment& m, const std::string& con
     options.startScene = m.script.start == "gameplay" ? "GamePlay" : "";
     options.screenWidth = window.width();
     options.screenHeight = window.height();
-    options.prepare = [&window, &m](World& world) {
+    const bool inGameplay = m.script.start == "gameplay";
+    options.prepare = [&window, &m, inGameplay](World& world) {
         window.attach(world);
         useRecordingDevice(world);
         m.script.applyDevice(world);
         world.system<AudioSystem>().setOutput(std::make_unique<window::SilentAudioOutput>());
+        // Starting in the gameplay scene stands for a launch whose splash finished its start-up.
+        if (inGameplay) LaunchFlags::PetScenerio = true;
     };
     auto game = Game::create(options, error);
     if (!game) {

@@ -42,6 +42,7 @@ const std::vector<OptionSpec>& playOptions() {
         {"content", true, "content directory (default: found next to the executable)"},
         {"frame", true, "frame time in seconds (default 1/60)"},
         {"bot", true, "who plays headless: greedy (reads the track and steers) or idle (never steers)"},
+        {"magnets", true, "headless: take (steer for magnets and watch their videos, the default) or avoid"},
         {"help", false, "show this help"},
     };
     return optionList;
@@ -83,12 +84,18 @@ std::string playHelp() {
            "           result=complete|fail|revived|stuck|load_failed\n"
            "           [reason=\"TEXT\"] score=S diamonds=RUN redress=claimed|declined|asked|none\n"
            "           payout=AMOUNT claim=video|plain|none chest=AMOUNT|none\n"
-           "           boost=unlocked|filled|declined|none shop=bought:KEY|looked|none coins=BALANCE\n"
-           "           ads=LIST time=SECONDSs\n"
+           "           boost=unlocked|filled|declined|none shop=bought:KEY|looked|none\n"
+           "           pet=P magnets=M upgrade=U coins=BALANCE ads=LIST time=SECONDSs\n"
            "(each attempt is one line, wrapped here). N counts the levels of this run (a retry of a level\n"
            "keeps its N), A counts every attempt (--levels of them are played), SHOWN is the level number\n"
            "the game shows in theme T. load_failed: the level's content did not load (its first error is\n"
            "the reason); the run stops there, as after stuck (no result within 600 s of game time).\n"
+           "The bot runs into the pet pickups and keeps a free pet when the adoption offer asks (a video);\n"
+           "P is free or video (the pickup it took), with +adopted when it kept the pet, none without a\n"
+           "pickup. M counts the magnets granted in the level (the bot steers for magnets unless --magnets\n"
+           "avoid). Before each run it takes the upgrade card with the lowest level that is not complete,\n"
+           "through its video: U is CARD-LEVEL (Perfume, Jewellery or Pet, and the level the card shows\n"
+           "afterwards), none when no card was offered.\n"
            "The game's warnings and errors go to standard error as they happen. Exit status: 0 every\n"
            "attempt played, 1 a level stuck or failed to load, 2 bad options or a game that cannot launch\n"
            "(the data directory in use by another game included).\n"
@@ -149,6 +156,11 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
         err << "aisle play: --bot must be greedy or idle, not \"" << botName << "\"\n";
         return 2;
     }
+    std::string magnets = parsed.get("magnets", "take");
+    if (magnets != "take" && magnets != "avoid") {
+        err << "aisle play: --magnets must be take or avoid, not \"" << magnets << "\"\n";
+        return 2;
+    }
     if (!parsed.has("headless")) return runWindowPlayCommand(args, out, err);
 
     GameOptions options;
@@ -205,7 +217,7 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
         for (long long n = 0; n < attempts; ++n) {
             ++attempt;
             Attempt a;
-            if (!playAttempt(s, bot, revivedBefore, a, error)) {
+            if (!playAttempt(s, bot, revivedBefore, a, error, magnets == "take")) {
                 err << "aisle play: " << error << "\n";
                 return 1;
             }
@@ -214,11 +226,12 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
             std::snprintf(text, sizeof text,
                           "level %d: attempt=%lld theme=%s level=%d ending=%s outcome=%s fights=%s performances=%s "
                           "result=%s%s score=%.1f diamonds=%d redress=%s payout=%d claim=%s chest=%s boost=%s shop=%s "
-                          "coins=%d ads=%s time=%.2fs",
+                          "pet=%s magnets=%d upgrade=%s coins=%d ads=%s time=%.2fs",
                           levelsPlayed + 1, attempt, a.theme.c_str(), a.shownLevel, a.ending.c_str(), a.outcome.c_str(),
                           a.fights.c_str(), a.performances.c_str(), a.result.c_str(), reasonPart.c_str(), a.bestScore,
                           a.diamonds, a.redress.c_str(), a.payout, a.claim.c_str(), a.chest.c_str(), a.boost.c_str(),
-                          a.shop.c_str(), GameData::Coins(), a.ads.c_str(), a.seconds);
+                          a.shop.c_str(), a.pet.c_str(), a.magnets, a.upgrade.c_str(), GameData::Coins(), a.ads.c_str(),
+                          a.seconds);
             out << text << "\n";
             if (a.result == "stuck" || a.result == "load_failed") return 1;
             if (a.movedOn) ++levelsPlayed;

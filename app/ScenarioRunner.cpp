@@ -20,6 +20,7 @@
 #include "monetization/AdsManager.h"
 #include "session/Game.h"
 #include "shared/GameData.h"
+#include "shared/LaunchFlags.h"
 
 using namespace engine;
 
@@ -107,6 +108,8 @@ private:
             for (const std::string& text : opened.notices) platform.showToast(text, true);
             opened = {};
             w.system<AnimatorSystem>().recordEvents = sc.animEvents;
+            // ... and whose splash finished its start-up before the gameplay scene was built.
+            if (sc.startInGameplay) LaunchFlags::PetScenerio = true;
         };
         options.release = [this](World&) { events.detach(); };
         pressed = false;

@@ -1,5 +1,6 @@
 #include "device/SoundManager.h"
 
+#include "engine/StaticReset.h"
 #include "engine/World.h"
 #include "shared/GameData.h"
 #include "shared/LaunchFlags.h"
@@ -7,6 +8,8 @@
 using namespace engine;
 
 Ref<SoundManager> SoundManager::Instance;
+Signal<> SoundManager::BadPickPlayed;
+static const StaticReset resetBadPickListeners([] { SoundManager::BadPickPlayed.disconnectAll(); });
 
 void SoundManager::reflect(Reflector& r) {
     r.field("soundData", soundData);
@@ -47,7 +50,10 @@ void SoundManager::playOnce(AudioSource* source, SoundType type, float vol) {
     if (AudioClip* clip = pick(type)) source->playOneShot(clip, static_cast<float>(GameData::SoundVolume()) * vol);
 }
 
-void SoundManager::PlayOnShot(SoundType type, float vol) { playOnce(OneShotSound.get(), type, vol); }
+void SoundManager::PlayOnShot(SoundType type, float vol) {
+    if (type == SoundType::PickBadObj) BadPickPlayed.emit();
+    playOnce(OneShotSound.get(), type, vol);
+}
 
 void SoundManager::PlayOnShot_Volume(SoundType type, float vol) { playOnce(OneShotVolumeLow.get(), type, vol); }
 

@@ -8,6 +8,7 @@
 #include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/Reflect.h"
+#include "engine/Signal.h"
 #include "shared/SharedTypes.h"
 
 struct SoundClass {
@@ -22,6 +23,8 @@ struct SoundClass {
 class SoundManager : public engine::Component {
 public:
     static engine::Ref<SoundManager> Instance;
+    // The bad-pick sound is about to play: whatever perfume the bride wears fades with it.
+    static engine::Signal<> BadPickPlayed;
 
     std::vector<SoundClass> soundData;
     engine::Ref<engine::AudioSource> OneShotSound, OneShotVolumeLow, BgSound, TikTokDanceMusic;

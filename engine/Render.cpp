@@ -127,6 +127,31 @@ bool iconInk(const std::string& icon, float u, float v) {
         bool shackle = v >= 0.1f && r >= 0.28f && r <= 0.45f;
         return body || shackle;
     }
+    if (icon == "magnet") {
+        // A horseshoe, poles up.
+        bool arm = std::fabs(u) >= 0.3f && std::fabs(u) <= 0.75f && v >= 0.0f && v <= 0.85f;
+        return arm || (v < 0.0f && r2 >= 0.09f && r2 <= 0.5625f);
+    }
+    if (icon == "paw") {
+        auto dot = [&](float cx, float cy, float r) { return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= r * r; };
+        return dot(0.0f, -0.35f, 0.42f) || dot(-0.62f, 0.12f, 0.2f) || dot(-0.25f, 0.5f, 0.2f) ||
+               dot(0.25f, 0.5f, 0.2f) || dot(0.62f, 0.12f, 0.2f);
+    }
+    if (icon == "crown") {
+        if (std::fabs(u) > 0.8f || v < -0.6f || v > 0.75f) return false;
+        if (v <= -0.1f) return true;
+        // Three points rising from the band.
+        for (float c : {-0.55f, 0.0f, 0.55f})
+            if (v <= 0.75f - std::fabs(u - c) / 0.3f * 0.85f) return true;
+        return false;
+    }
+    if (icon == "bottle") {
+        bool body = std::fabs(u) <= 0.55f && v >= -0.85f && v <= 0.2f;
+        bool shoulder = v > 0.2f && v <= 0.4f && std::fabs(u) <= 0.55f - (v - 0.2f) * 1.5f;
+        bool neck = std::fabs(u) <= 0.18f && v > 0.4f && v <= 0.6f;
+        bool cap = std::fabs(u) <= 0.3f && v > 0.6f && v <= 0.88f;
+        return body || shoulder || neck || cap;
+    }
     if (icon == "heart") {
         float x = u * 1.25f;
         float y = v * 1.25f + 0.2f;
@@ -243,9 +268,9 @@ const std::vector<std::pair<FogMode, const char*>>& EnumNames<FogMode>::list() {
 // ---- Texture ----
 
 const std::vector<std::string>& Texture::iconNames() {
-    static const std::vector<std::string> names{"angry",   "arrow", "bouquet", "check", "circle", "cross",
-                                                "diamond", "gown",  "hair",    "heart", "lock",   "plus",
-                                                "ring",    "shoe",  "square",  "star",  "video"};
+    static const std::vector<std::string> names{"angry", "arrow",   "bottle", "bouquet", "check",  "circle", "cross",
+                                                "crown", "diamond", "gown",   "hair",    "heart",  "lock",   "magnet",
+                                                "paw",   "plus",    "ring",   "shoe",    "square", "star",   "video"};
     return names;
 }
 

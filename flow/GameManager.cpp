@@ -7,6 +7,7 @@
 #include "device/AutoRotate.h"
 #include "device/FixedTouchField.h"
 #include "device/ParticleManager.h"
+#include "device/PerformanceSettings.h"
 #include "device/SoundManager.h"
 #include "device/UIUpdate.h"
 #include "device/VibrationOld.h"
@@ -126,6 +127,7 @@ void GameManager::reflect(Reflector& r) {
     r.field("PetDesiredPos", PetDesiredPos);
     r.field("CatSound", CatSound);
     r.field("DogSound", DogSound);
+    r.field("AdoptPop", AdoptPop);
     r.field("Ending1Obj", Ending1Obj);
     r.field("Ending2Obj", Ending2Obj);
     r.field("Ending3Obj", Ending3Obj);
@@ -660,7 +662,19 @@ bool GameManager::TakeResult(LevelResult wanted) {
     return true;
 }
 
+// A pet taken for free on this track has not been adopted yet: the offer comes first and completes
+// the level when it is dismissed either way.
+bool GameManager::OfferAdoption() {
+    if (!AdoptPop || Result != LevelResult::None) return false;
+    if (AdoptPop->activeSelf()) return true;
+    KeyValueStore& store = GameData::Store();
+    if (!PetObj || store.getInt("FirstPet", 0) != 0 || store.getString("PetFollow", "") == "true") return false;
+    AdoptPop->setActive(true);
+    return true;
+}
+
 void GameManager::Complete() {
+    if (OfferAdoption()) return;
     if (!TakeResult(LevelResult::Complete)) return;
     int tempCoins = GameData::Temp_Coins;
     if (SelectedTheme != GameTheme::Default) {
@@ -840,12 +854,44 @@ void GameManager::pickDimond(Object* tempDiamond, bool CanSpawnParticles) {
             particles->spawnParticles(ParticleType::PickGem, tempDiamond->transform().position(), {}, nullptr);
 }
 
+namespace {
+
+// A diamond the bride has not collected yet still has its trigger switched on.
+bool uncollected(const Object& diamond) {
+    for (auto* c : diamond.getComponents<Collider>())
+        if (c->enabled() && !c->isDestroyed()) return true;
+    return false;
+}
+
+}  // namespace
+
 void GameManager::MagneticDiamond(Object* diamond) {
-    if (!diamond) return;
+    // Caught by the magnet in the same step as the bride touched it: it is already on its way.
+    if (!diamond || !uncollected(*diamond)) return;
     if (auto* spin = diamond->getComponent<AutoRotate>()) world().destroy(spin);
-    // A diamond on its way to the counter must not be picked a second time by the runner.
+    VibrationOld::Vibrate(26);
+    startRoutine(MagneDia_Work(diamond));
+}
+
+// The diamond flies into the bride; her own contact collects it and sends it to the counter.
+Routine GameManager::MagneDia_Work(Ref<Object> diamond) {
+    auto gone = [&diamond] { return !diamond || diamond->isDestroyed(); };
+    // Diamonds caught together arrive one after another.
+    co_await wait(world().random().range(0.0f, 0.1f));
+    if (gone() || !uncollected(*diamond)) co_return;
+    Vec3 start = diamond->transform().position();
+    float t = 0;
+    while (t < 1) {
+        t += 4.2f * world().time().deltaTime();
+        Vec3 bride = Player ? Player->transform().position() : start;
+        diamond->transform().setPosition(start + (bride - start) * clamp01(t));
+        co_await nextFrame();
+        if (gone() || !uncollected(*diamond)) co_return;
+    }
+    // Already inside her trigger when the pull began, it never entered it: it is collected here,
+    // once, as her contact would have.
     for (auto* c : diamond->getComponents<Collider>()) c->setEnabled(false);
-    startRoutine(PickDiamond(diamond));
+    pickDimond(diamond.get(), PerformanceSettings::CurrentProfile.CanSpawnParticles);
 }
 
 // The counter is a UI object: the flight aims at its transform's position, taken once at the pick.

@@ -69,6 +69,8 @@ public:
     engine::Ref<engine::Transform> PetObj_Parent;
     engine::Ref<engine::Transform> PetDesiredPos;
     engine::Ref<engine::Object> CatSound, DogSound;
+    // The adoption offer, shown before the level completes when a pet taken for free ran with her.
+    engine::Ref<engine::Object> AdoptPop;
 
     // Endings
     engine::Ref<engine::Object> Ending1Obj, Ending2Obj, Ending3Obj;
@@ -131,8 +133,9 @@ public:
     void InstaWork(engine::Object* SocialObj);
     // A picked diamond flies to the counter and counts once it arrives.
     void pickDimond(engine::Object* tempDiamond, bool CanSpawnParticles);
-    // Until the magnet exists this only starts the same flight as a pick.
+    // The magnet caught a diamond: it is pulled into the bride.
     void MagneticDiamond(engine::Object* diamond);
+    engine::Routine MagneDia_Work(engine::Ref<engine::Object> diamond);
     engine::Routine PickDiamond(engine::Ref<engine::Object> diamond);
     void SettingsPopup(bool Action);
     void HideInAppPanelAndBtn();
@@ -166,6 +169,7 @@ private:
     int smellListener = 0;
 
     bool TakeResult(LevelResult wanted);
+    bool OfferAdoption();
     engine::Routine DelayRoutine(std::function<void()> Callback, float t);
     engine::Routine BannerAfterStart();
     void ApplyTheme();

@@ -57,6 +57,11 @@ void Pickable::reflect(Reflector& r) {
     r.field("ShowParticles", ShowParticles);
     r.field("CanSpawnParticles", CanSpawnParticles);
     r.field("CanChangeTexture", CanChangeTexture);
+    r.operation("OnMagnetReward", this, &Pickable::OnMagnetReward);
+}
+
+void Pickable::OnMagnetReward() {
+    if (PlayerMovement* player = runner()) player->MagnetDetect(true, &object());
 }
 
 void Pickable::start() {

@@ -23,6 +23,8 @@ public:
 
     // Paints the item from the outfit entry it stands for; leaves it alone when there is none.
     void SetMaterial();
+    // The magnet item's rewarded video was watched: the magnet is granted.
+    void OnMagnetReward();
 
 private:
     void SpawnMarkers();

@@ -17,6 +17,7 @@
 #include "flow/GameManager.h"
 #include "monetization/AdsManager.h"
 #include "runner/ExtraPath.h"
+#include "runner/MagnetController.h"
 #include "runner/SquadController.h"
 #include "shared/GameData.h"
 
@@ -257,7 +258,11 @@ void PlayerMovement::ResetAgain() {
 
 void PlayerMovement::flipPlayer(float) {}
 
-void PlayerMovement::MagnetDetect(bool, Object*) { GameData::Store().setInt("FreeMagnert", 1); }
+void PlayerMovement::MagnetDetect(bool, Object* obj) {
+    GameData::Store().setInt("FreeMagnert", 1);
+    if (MagnetController* magnet = MagnetController::_instance.get()) magnet->OnMagnetSuccess();
+    if (obj) obj->setActive(false);
+}
 
 // Gates and walls both report her weight the moment it matters, in the shortest form ("FatLevel_0.5").
 void PlayerMovement::logFatLevel() {

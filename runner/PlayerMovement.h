@@ -75,7 +75,10 @@ public:
     engine::Routine GlassFall();
     engine::Routine GlassWall(std::string reason);
     engine::Routine WallToJump();
-    // Minimal until the magnet arrives: only records that the free magnet was taken.
+    // Her pet, when she has one, jumps the wall behind her.
+    engine::Routine PetJump();
+    // A magnet granted by a track item or the menu's button, which then leaves the screen; the
+    // free first magnet is used up with it.
     void MagnetDetect(bool action, engine::Object* obj);
 
     // Scripted sequences of the endings and props; each hands control to its own sequence.

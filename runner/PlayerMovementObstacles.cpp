@@ -4,6 +4,7 @@
 
 #include "device/SoundManager.h"
 #include "engine/Object.h"
+#include "engine/Tween.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
 #include "runner/PlayerMovement.h"
@@ -96,6 +97,7 @@ Routine PlayerMovement::WallToJump() {
         anim->applyRootMotion = true;
         anim->setTrigger("JumpOnWall");
     }
+    startRoutine(PetJump());
 
     Vec3 from = transform().position();
     Nanos end = world().time().scaledNanos() + durationNanos(kJumpTime);
@@ -112,4 +114,16 @@ Routine PlayerMovement::WallToJump() {
         squad->UpdateSquadRotate(true);
     }
     isFalling = false;
+}
+
+Routine PlayerMovement::PetJump() {
+    GameManager* gm = GameManager::instane.get();
+    if (!gm || !gm->Pet) co_return;
+    Ref<Animator> pet = gm->Pet;
+    co_await wait(0.2f);
+    if (!pet) co_return;
+    pet->setBool("Jump", true);
+    doLocalJump(pet->transform(), {0, 0, 0}, 1.01f, 1, 1.1f);
+    co_await wait(1.0f);
+    if (pet) pet->setBool("Jump", false);
 }

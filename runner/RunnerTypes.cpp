@@ -18,7 +18,12 @@
 #include "runner/KeyBarHandler.h"
 #include "runner/LevelGenerator.h"
 #include "runner/LookAtChar.h"
+#include "runner/MagnetAD.h"
+#include "runner/MagnetController.h"
 #include "runner/MonsterFightObj.h"
+#include "runner/PetAgain.h"
+#include "runner/PetAnimObj.h"
+#include "runner/PetFollower.h"
 #include "runner/Pickable.h"
 #include "runner/PickableItems.h"
 #include "runner/PlayerMovement.h"
@@ -59,4 +64,9 @@ void registerRunnerTypes(engine::TypeRegistry& types) {
     types.add<ReplaceRamp>("ReplaceRamp");
     types.add<DestiCheck>("DestiCheck");
     types.add<MonsterFightObj>("MonsterFightObj");
+    types.add<MagnetController>("MagnetController");
+    types.add<MagnetAD>("MagnetAD");
+    types.add<PetFollower>("PetFollower");
+    types.add<PetAnimObj>("PetAnimObj");
+    types.add<PetAgain>("PetAgain");
 }

@@ -221,6 +221,21 @@ const std::map<std::string, Kind>& kinds() {
               for (int i = 0; i < 4; ++i)
                   b.tone(i * 0.08, 0.12, i % 2 ? 3136 : 2637, i % 2 ? 3136 : 2637, 0.22, Wave::Sine, 0.08);
           }}},
+        {"CatPurr",
+         {4.0, false,
+          [](Builder& b) {
+              // A purr rumbling on each breath, and a short mew in the middle.
+              for (int i = 0; i < 4; ++i) b.noise(i * 1.0, 0.9, 0.35, 0.97, 0.8, 24.0);
+              b.tone(1.6, 0.45, 780, 560, 0.22, Wave::Triangle, 0.35, 5.0);
+          }}},
+        {"DogPant",
+         {3.0, false,
+          [](Builder& b) {
+              // Quick panting breaths and a happy bark.
+              for (int i = 0; i < 10; ++i) b.noise(i * 0.22, 0.12, 0.3, 0.6, 0.1);
+              b.tone(2.3, 0.18, 420, 260, 0.45, Wave::Saw, 0.15);
+              b.noise(2.3, 0.12, 0.25, 0.3, 0.1);
+          }}},
         {"GuysCheer",
          {1.4, false,
           [](Builder& b) {

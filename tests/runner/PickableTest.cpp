@@ -216,10 +216,11 @@ TEST_F(PickableTest, TouchingEachKind) {
         {"fat gate past the top", {T::Fat, -8}, 5, true, [&](Object*) { EXPECT_FLOAT_EQ(runner->FatLevel, 1.0f); }},
         {"fit gate past the bottom", {T::Fit, 9}, 5, true, [&](Object*) { EXPECT_FLOAT_EQ(runner->FatLevel, 0.0f); }},
         {"wall to jump", {T::WallToJump, 1}, 6, false, [&](Object*) { EXPECT_TRUE(runner->isFalling); }},
+        // The runner takes the magnet and hides the item that gave it.
         {"magnet",
          {T::Magnet, 1},
          6,
-         false,
+         true,
          [&](Object* item) {
              EXPECT_FALSE(item->child(0)->activeSelf());
              EXPECT_EQ(GameData::Store().getInt("FreeMagnert", 0), 1) << "the runner took the magnet";
@@ -452,7 +453,8 @@ TEST_F(PickableTest, OtherCollidersByTag) {
         steps(0.1f);
         sweeperBody->setVelocity({});
         EXPECT_EQ(!item, c.destroyed);
-        steps(0.7f);
+        // A magnetised diamond flies into the bride first, then to the counter.
+        steps(1.2f);
         EXPECT_EQ(GameData::Temp_Coins, c.counted ? 1 : 0);
         if (!c.destroyed && !c.counted) {
             ASSERT_TRUE(item);
@@ -462,18 +464,50 @@ TEST_F(PickableTest, OtherCollidersByTag) {
     }
 }
 
-TEST_F(PickableTest, MagnetisedDiamondIsNotPickedAgainOnTheWay) {
-    // Without a counter to fly to, the diamond waits where it is for the bride to run through it.
+// The magnet only pulls: the diamond flies into the bride and her own contact collects it, once,
+// wherever it stood when the pull began.
+TEST_F(PickableTest, MagnetPullsDiamondsIntoTheBrideWhoCollectsEachOnce) {
+    struct Case {
+        const char* name;
+        Vec3 diamond;      // where the diamond stands, the bride at (0, 0, 0)
+        bool pickedFirst;  // the bride touched it in the same step as the magnet caught it
+    };
+    const Case cases[] = {
+        {"beside her", {2.5f, 0, 1}, false},
+        {"already inside her when pulled", {0, 0, 0.2f}, false},
+        {"touched in the same step", {0, 0, 0.2f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        runner->transform().setPosition({0, 0, 0});
+        Ref<Object> item(addItem({PickableType::diamond, 0, 0, c.diamond}));
+        if (c.pickedFirst) steps(0.05f);
+        gm->MagneticDiamond(item.get());
+        // The pull takes at most 0.1 s of waiting and 0.24 s of flight, the counter 0.5 s more.
+        steps(0.5f);
+        EXPECT_EQ(events("vibrate", "26"), c.pickedFirst ? 0u : 1u) << "a diamond on its way is not pulled";
+        EXPECT_EQ(events("vibrate", "30"), 1u) << "picked once";
+        steps(0.6f);
+        EXPECT_FALSE(item);
+        EXPECT_EQ(GameData::Temp_Coins, 1);
+        EXPECT_EQ(GameData::Coins(), 1);
+    }
+}
+
+TEST_F(PickableTest, PulledDiamondFollowsTheBrideSideways) {
+    runner->transform().setPosition({0, 0, 0});
     gm->diamondBar = nullptr;
-    Ref<Object> item(addItem({PickableType::diamond, 1, 0, {0, 0, 5}}));
-    world->step(kFrame);
+    Ref<Object> item(addItem({PickableType::diamond, 0, 0, {0, 0, 6}}));
+    // Out of her reach while it flies: only where it ends up matters here.
+    item->getComponent<Collider>()->isTrigger = false;
     gm->MagneticDiamond(item.get());
-    runInto(item.get());
-    EXPECT_EQ(events("vibrate"), 0u) << "no second pick";
-    EXPECT_FLOAT_EQ(gm->score, 5);
-    steps(0.7f);
-    EXPECT_FALSE(item);
-    EXPECT_EQ(GameData::Temp_Coins, 1);
+    steps(0.15f);
+    runner->transform().setPosition({1.2f, 0, 0});
+    steps(0.4f);
+    ASSERT_TRUE(item);
+    EXPECT_NEAR(item->transform().position().x, 1.2f, 1e-4f);
+    EXPECT_NEAR(item->transform().position().z, 0, 1e-4f);
 }
 
 class PickableLookTest : public PickableTest {
