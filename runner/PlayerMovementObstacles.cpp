@@ -57,6 +57,8 @@ Routine PlayerMovement::GlassFall() {
     if (rigidbody) rigidbody->constraints = RigidbodyConstraints::None;
     if (anim) anim->setTrigger("FallIntoPool");
     if (DieCamera) DieCamera->object().setActive(true);
+    // The fall camera has the screen to itself: the run's counters and buttons would cover the pool.
+    if (GameManager* gm = GameManager::instane.get(); gm && gm->GamePlayScreen) gm->GamePlayScreen->setActive(false);
     playSound(SoundType::Fail);
     co_await wait(kFailPanelDelay);
     failRun("LOSE FAT TO SURVIVE ON GLASS");

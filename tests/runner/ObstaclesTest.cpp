@@ -223,6 +223,7 @@ TEST_F(ObstaclesTest, GlassFloorByFatness) {
         EXPECT_EQ(body->constraints, RigidbodyConstraints::None) << "free to drop into the pool";
         EXPECT_EQ(body->velocity(), Vec3{}) << "the forward run stops at once";
         EXPECT_TRUE(dieCamera->activeSelf());
+        EXPECT_FALSE(gm->GamePlayScreen->activeSelf()) << "the HUD leaves the fall camera's picture";
         EXPECT_EQ(sounds("Sounds/Fail"), 1);
         EXPECT_EQ(squad->requestedCount, 0);
         EXPECT_FALSE(squad->canFollow);
