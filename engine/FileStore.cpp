@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -19,16 +18,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int kFormat = 1;
-
-bool sameValue(const StoreValue& a, const StoreValue& b) {
-    if (a.index() != b.index()) return false;
-    // Floats by their bits: a NaN written again is the same value, and -0 is not 0.
-    if (auto* fa = std::get_if<float>(&a)) {
-        float fb = std::get<float>(b);
-        return std::memcmp(fa, &fb, sizeof fb) == 0;
-    }
-    return a == b;
-}
 
 json floatJson(float f) {
     if (std::isnan(f)) return "nan";
@@ -208,22 +197,15 @@ void FileStore::load() {
         restored = true;
         changed = true;  // the restored progress becomes the main file at the end of the first frame
         report(LogLevel::Warning, "store: progress restored from '" + backupPath() + "'");
-        notices.push_back("Your saved progress was damaged. The progress of your last finished level was restored.");
+        notice(kProgressRestoredNotice);
         return;
     }
     values.clear();
-    notices.push_back("Your saved progress was damaged and could not be restored. The game starts afresh.");
+    notice(kProgressLostNotice);
 }
 
 FileStore::~FileStore() {
     if (changed) commit(true);
-}
-
-void FileStore::put(const std::string& key, StoreValue value) {
-    auto it = values.find(key);
-    if (it != values.end() && sameValue(it->second, value)) return;
-    values[key] = std::move(value);
-    changed = true;
 }
 
 void FileStore::deleteKey(const std::string& key) {
@@ -241,8 +223,6 @@ void FileStore::save() { commit(true); }
 void FileStore::endFrame() { commit(false); }
 
 void FileStore::keepBackup() { backupWanted = true; }
-
-std::vector<std::string> FileStore::takeNotices() { return std::exchange(notices, {}); }
 
 bool FileStore::write(std::string& why) {
     std::string partial = filePath + ".partial";
@@ -266,24 +246,18 @@ bool FileStore::write(std::string& why) {
 
 void FileStore::commit(bool now) {
     if (!changed && !backupWanted) return;
-    if (!now && framesToRetry > 0) {
-        --framesToRetry;
-        return;
-    }
+    if (!now && retries.waiting()) return;
     std::string why;
     if (changed && !write(why)) {
-        if (!failing) {
+        if (!retries.failing()) {
             report(LogLevel::Error, "store: " + why + "; retried on later frames");
-            notices.push_back("Your progress cannot be saved right now. The game keeps trying.");
+            notice("Your progress cannot be saved right now. The game keeps trying.");
         }
-        failing = true;
-        ++failedWrites;
-        framesToRetry = std::min(64, (1 << std::min(failedWrites, 6)) - 1);
+        retries.failed();
         return;
     }
-    if (failing) report(LogLevel::Warning, "store: writes to '" + filePath + "' work again");
-    failing = false;
-    failedWrites = framesToRetry = 0;
+    if (retries.failing()) report(LogLevel::Warning, "store: writes to '" + filePath + "' work again");
+    retries.succeeded();
     changed = false;
     if (backupWanted) {
         // Copied under another name first, so a crash in the middle leaves the previous backup whole.
@@ -295,15 +269,6 @@ void FileStore::commit(bool now) {
         backupWanted = false;
     }
     if (persisted) persisted();
-}
-
-void FileStore::report(LogLevel level, const std::string& text) const {
-    if (!log) return;
-    try {
-        log->write(level, text);
-    } catch (...) {
-        // A listener that throws must not take the store down with it.
-    }
 }
 
 }  // namespace engine

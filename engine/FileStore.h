@@ -21,12 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Store.h"
+#include "engine/DurableStore.h"
 
 namespace engine {
 
-class FileStore : public KeyValueStore {
+class FileStore : public CachedStore {
 public:
     // Opens or creates dir/store.json, creating dir if needed. Never returns null; log may be null.
     static std::unique_ptr<FileStore> open(const std::string& dir, Log* log, std::function<void()> persisted = {});
@@ -34,22 +33,14 @@ public:
     FileStore(const FileStore&) = delete;
     FileStore& operator=(const FileStore&) = delete;
 
-    int getInt(const std::string& key, int fallback = 0) const override { return get<int>(key, fallback); }
-    float getFloat(const std::string& key, float fallback = 0.0f) const override { return get<float>(key, fallback); }
-    std::string getString(const std::string& key, const std::string& fallback = "") const override {
-        return get<std::string>(key, fallback);
-    }
     void setInt(const std::string& key, int value) override { put(key, value); }
     void setFloat(const std::string& key, float value) override { put(key, value); }
     void setString(const std::string& key, const std::string& value) override { put(key, value); }
-    bool hasKey(const std::string& key) const override { return values.count(key) != 0; }
     void deleteKey(const std::string& key) override;
     void deleteAll() override;
     void save() override;
     void endFrame() override;
     void keepBackup() override;
-    std::vector<std::string> takeNotices() override;
-    std::map<std::string, StoreValue> snapshot() const override { return values; }
 
     const std::string& path() const { return filePath; }
     std::string backupPath() const { return filePath + ".backup"; }
@@ -67,29 +58,17 @@ private:
     void load();
     bool write(std::string& why);
     void commit(bool now);
-    void put(const std::string& key, StoreValue value);
-    void report(LogLevel level, const std::string& text) const;
-
-    template <class T>
-    T get(const std::string& key, const T& fallback) const {
-        auto it = values.find(key);
-        if (it == values.end()) return fallback;
-        if (auto* v = std::get_if<T>(&it->second)) return *v;
-        return fallback;
-    }
+    void put(const std::string& key, const StoreValue& value) { changed = remember(key, value) || changed; }
+    void report(LogLevel level, const std::string& text) const { reportTo(log, level, text); }
 
     std::string filePath;
     std::string setAside;
     Log* log = nullptr;
     std::function<void()> persisted;
-    std::map<std::string, StoreValue> values;
     bool changed = false;
     bool backupWanted = false;
     bool restored = false;
-    bool failing = false;
-    int failedWrites = 0;  // in a row
-    int framesToRetry = 0;
-    std::vector<std::string> notices;
+    RetryPace retries;
 };
 
 }  // namespace engine

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -82,15 +81,6 @@ bool exists(const std::string& path) {
     auto st = fs::symlink_status(path, ec);
     // When the status cannot be read, assume something is there: never overwrite by accident.
     return ec ? ec != std::errc::no_such_file_or_directory : st.type() != fs::file_type::not_found;
-}
-
-// Whether the same value is already there, so that the write can be skipped. Floats compare by
-// their bits, so that -0.0 replaces 0.0 and a NaN equals itself.
-bool sameValue(const StoreValue& a, const StoreValue& b) {
-    if (a.index() != b.index()) return false;
-    if (auto* fa = std::get_if<float>(&a))
-        return std::bit_cast<uint32_t>(*fa) == std::bit_cast<uint32_t>(std::get<float>(b));
-    return a == b;
 }
 
 const char* typeName(const StoreValue& v) {
@@ -190,9 +180,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& dir, Log* log)
                                               "); moved it to '" + s.setAside +
                                               "' and restored the progress saved at the last level end from '" +
                                               s.backupPath() + "'");
-                s.notice(
-                    "Your saved progress was damaged. It was restored to where it was at the end of your last "
-                    "level.");
+                s.notice(kProgressRestoredNotice);
                 return store;
             }
             // The restored copy is no better: it goes aside too, and the game starts afresh.
@@ -209,7 +197,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& dir, Log* log)
         s.report(LogLevel::Error, "store: '" + s.filePath + "' is damaged or unusable (" + first.reason +
                                       "); moved it to '" + s.setAside + "' and started with an empty store" +
                                       (whyNotRestored.empty() ? std::string() : " (" + whyNotRestored + ")"));
-        s.notice("Your saved progress was damaged and could not be restored. The game starts afresh.");
+        s.notice(kProgressLostNotice);
 
         Attempt fresh = s.tryOpen();
         if (fresh.outcome != Outcome::Ok) {
@@ -411,23 +399,6 @@ bool SqliteStore::moveAside(std::string& error) {
     return true;
 }
 
-void SqliteStore::report(LogLevel level, const std::string& text) const {
-    if (!log) return;
-    try {
-        log->write(level, text);
-    } catch (...) {
-        // A listener that throws must not take the store down with it.
-    }
-}
-
-int SqliteStore::getInt(const std::string& key, int fallback) const { return get<int>(key, fallback); }
-float SqliteStore::getFloat(const std::string& key, float fallback) const { return get<float>(key, fallback); }
-std::string SqliteStore::getString(const std::string& key, const std::string& fallback) const {
-    return get<std::string>(key, fallback);
-}
-bool SqliteStore::hasKey(const std::string& key) const { return values.count(key) != 0; }
-std::map<std::string, StoreValue> SqliteStore::snapshot() const { return values; }
-
 void SqliteStore::setInt(const std::string& key, int value) { queue(key, StoreValue(value)); }
 void SqliteStore::setFloat(const std::string& key, float value) { queue(key, StoreValue(value)); }
 void SqliteStore::setString(const std::string& key, const std::string& value) { queue(key, StoreValue(value)); }
@@ -448,9 +419,7 @@ void SqliteStore::queue(const std::string& key, std::optional<StoreValue> value)
     if (value) {
         // The map holds what is committed plus what is queued, so an equal value needs no write: a
         // game that sets the same setting every frame does not commit every frame.
-        auto it = values.find(key);
-        if (it != values.end() && sameValue(it->second, *value)) return;
-        values[key] = *value;
+        if (!remember(key, *value)) return;
     }
     if (db) pending[key] = std::move(value);
 }
@@ -460,7 +429,7 @@ void SqliteStore::endFrame() {
     std::string why;
     if (takeBackup(why)) {
         backupWanted = false;
-    } else if (!commitFailing) {
+    } else if (!retries.failing()) {
         // Tried again after the next commit; said once, as a failing commit is.
         report(LogLevel::Warning, "store: cannot keep a backup of '" + filePath + "' (" + why + "); retried later");
     }
@@ -470,15 +439,8 @@ void SqliteStore::keepBackup() {
     if (db) backupWanted = true;
 }
 
-std::vector<std::string> SqliteStore::takeNotices() { return std::exchange(notices, {}); }
-
-void SqliteStore::notice(const std::string& text) { notices.push_back(text); }
-
 bool SqliteStore::commitWhenDue() {
-    if (framesToRetry > 0 && (!pending.empty() || pendingDeleteAll)) {
-        --framesToRetry;
-        return false;
-    }
+    if ((!pending.empty() || pendingDeleteAll) && retries.waiting()) return false;
     return commit();
 }
 
@@ -610,11 +572,7 @@ bool SqliteStore::commit() {
     if (!ok) {
         int primary = sqlite3_extended_errcode(db) & 0xff;
         if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
-        // Retried at once first, then less often while the problem lasts (up to every 64 frames, about
-        // a second), so that a full disk is not hammered every frame.
-        framesToRetry = std::min(64, (1 << std::min(failedCommits, 6)) - 1);
-        ++failedCommits;
-        if (!commitFailing) {
+        if (!retries.failing()) {
             bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
             report(busy ? LogLevel::Warning : LogLevel::Error,
                    "store: cannot commit " + std::to_string(pendingWrites()) + " writes to '" + filePath + "' (" + why +
@@ -626,16 +584,14 @@ bool SqliteStore::commit() {
                 notice(std::string("Your progress cannot be saved right now: ") + cause + ". The game keeps trying.");
             }
         }
-        commitFailing = true;
+        retries.failed();
         return false;
     }
     pending.clear();
     pendingDeleteAll = false;
     unsynced = wal;
-    if (commitFailing) report(LogLevel::Warning, "store: commits to '" + filePath + "' work again");
-    commitFailing = false;
-    failedCommits = 0;
-    framesToRetry = 0;
+    if (retries.failing()) report(LogLevel::Warning, "store: commits to '" + filePath + "' work again");
+    retries.succeeded();
     return true;
 }
 

@@ -18,8 +18,7 @@
 // Not thread-safe: use it from the thread that runs the frame loop. The Log must outlive the store.
 #pragma once
 
-#include "engine/Log.h"
-#include "engine/Store.h"
+#include "engine/DurableStore.h"
 
 #include <cstddef>
 #include <map>
@@ -38,7 +37,7 @@ namespace engine {
 // database when HOME is unset or empty; "aisle-data" in the working directory when there is none).
 std::string defaultDataDir();
 
-class SqliteStore : public KeyValueStore {
+class SqliteStore : public CachedStore {
 public:
     // Opens or creates dir/store.sqlite3, creating dir if needed. Never returns null. log may be null.
     static std::unique_ptr<SqliteStore> open(const std::string& dir, Log* log);
@@ -48,13 +47,9 @@ public:
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    int getInt(const std::string& key, int fallback = 0) const override;
-    float getFloat(const std::string& key, float fallback = 0.0f) const override;
-    std::string getString(const std::string& key, const std::string& fallback = "") const override;
     void setInt(const std::string& key, int value) override;
     void setFloat(const std::string& key, float value) override;
     void setString(const std::string& key, const std::string& value) override;
-    bool hasKey(const std::string& key) const override;
     void deleteKey(const std::string& key) override;
     void deleteAll() override;
     // Commits the queued writes now and also syncs them to the disk, so they survive a power loss.
@@ -64,8 +59,6 @@ public:
     // The backup is taken after the next commit (at the latest at the end of this frame); when the
     // file is busy it is taken as soon as a commit gets through.
     void keepBackup() override;
-    std::vector<std::string> takeNotices() override;
-    std::map<std::string, StoreValue> snapshot() const override;
 
     // The backup file (dir/store.sqlite3.backup), whether or not there is one.
     std::string backupPath() const { return filePath + ".backup"; }
@@ -98,17 +91,8 @@ private:
     bool commitWhenDue();
     bool takeBackup(std::string& why);
     bool restoreFromBackup(std::string& why);
-    void notice(const std::string& text);
     void queue(const std::string& key, std::optional<StoreValue> value);
-    void report(LogLevel level, const std::string& text) const;
-
-    template <class T>
-    T get(const std::string& key, const T& fallback) const {
-        auto it = values.find(key);
-        if (it == values.end()) return fallback;
-        if (auto* v = std::get_if<T>(&it->second)) return *v;
-        return fallback;
-    }
+    void report(LogLevel level, const std::string& text) const { reportTo(log, level, text); }
 
     std::string filePath;
     std::string setAside;
@@ -116,18 +100,14 @@ private:
     sqlite3* db = nullptr;
     sqlite3_stmt* putStmt = nullptr;
     sqlite3_stmt* deleteStmt = nullptr;
-    std::map<std::string, StoreValue> values;
     // Queued writes: a value to store, or nullopt for a delete. Applied after pendingDeleteAll.
     std::map<std::string, std::optional<StoreValue>> pending;
     bool pendingDeleteAll = false;
-    bool wal = false;            // WAL journal (else a rollback journal with synchronous=FULL)
-    bool unsynced = false;       // commits made since the last sync to disk
-    bool commitFailing = false;  // the last commit failed (logged once until one succeeds)
-    int failedCommits = 0;       // in a row
-    int framesToRetry = 0;       // frames to let pass before the next try while commits fail
+    bool wal = false;       // WAL journal (else a rollback journal with synchronous=FULL)
+    bool unsynced = false;  // commits made since the last sync to disk
+    RetryPace retries;      // failing commits are logged once until one succeeds
     bool backupWanted = false;
     bool restored = false;
-    std::vector<std::string> notices;
 };
 
 }  // namespace engine

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -40,25 +42,33 @@ public:
     virtual std::map<std::string, StoreValue> snapshot() const = 0;
 };
 
-// A store that lives only as long as the process: for tests and for runs that must not touch disk.
-// A read of a key with another type than the stored one returns the fallback, as the game expects.
-class MemoryStore : public KeyValueStore {
+// The part every store here shares: each key is held in memory with its typed value, so a read is
+// a map lookup. A read of a key with another type than the stored one returns the fallback, as the
+// game expects.
+class CachedStore : public KeyValueStore {
 public:
     int getInt(const std::string& key, int fallback = 0) const override { return get<int>(key, fallback); }
     float getFloat(const std::string& key, float fallback = 0.0f) const override { return get<float>(key, fallback); }
     std::string getString(const std::string& key, const std::string& fallback = "") const override {
         return get<std::string>(key, fallback);
     }
-    void setInt(const std::string& key, int value) override { values[key] = value; }
-    void setFloat(const std::string& key, float value) override { values[key] = value; }
-    void setString(const std::string& key, const std::string& value) override { values[key] = value; }
     bool hasKey(const std::string& key) const override { return values.count(key) != 0; }
-    void deleteKey(const std::string& key) override { values.erase(key); }
-    void deleteAll() override { values.clear(); }
-    void save() override { ++saves; }
+    std::vector<std::string> takeNotices() override { return std::exchange(notices, {}); }
     std::map<std::string, StoreValue> snapshot() const override { return values; }
 
-    int saves = 0;
+protected:
+    // Puts `value` under `key`; false when the key held that value already, so that nothing needs
+    // writing (a game that sets the same setting every frame then writes nothing every frame).
+    // Floats compare by their bits: a NaN written again is the same value, and -0 is not 0.
+    bool remember(const std::string& key, const StoreValue& value) {
+        auto it = values.find(key);
+        if (it != values.end() && sameValue(it->second, value)) return false;
+        values[key] = value;
+        return true;
+    }
+    void notice(std::string text) { notices.push_back(std::move(text)); }
+
+    std::map<std::string, StoreValue> values;
 
 private:
     template <class T>
@@ -68,7 +78,29 @@ private:
         if (auto* v = std::get_if<T>(&it->second)) return *v;
         return fallback;
     }
-    std::map<std::string, StoreValue> values;
+    static bool sameValue(const StoreValue& a, const StoreValue& b) {
+        if (a.index() != b.index()) return false;
+        if (auto* fa = std::get_if<float>(&a)) {
+            float fb = std::get<float>(b);
+            return std::memcmp(fa, &fb, sizeof fb) == 0;
+        }
+        return a == b;
+    }
+
+    std::vector<std::string> notices;
+};
+
+// A store that lives only as long as the process: for tests and for runs that must not touch disk.
+class MemoryStore : public CachedStore {
+public:
+    void setInt(const std::string& key, int value) override { values[key] = value; }
+    void setFloat(const std::string& key, float value) override { values[key] = value; }
+    void setString(const std::string& key, const std::string& value) override { values[key] = value; }
+    void deleteKey(const std::string& key) override { values.erase(key); }
+    void deleteAll() override { values.clear(); }
+    void save() override { ++saves; }
+
+    int saves = 0;
 };
 
 }  // namespace engine
