@@ -12,12 +12,12 @@ using namespace engine;
 
 namespace outfit {
 
-void hideAll(const std::vector<UpdateDress::MakeOver>& list) {
+void hideAll(const std::vector<MakeOver>& list) {
     for (auto& piece : list)
         if (piece.Object) piece.Object->setActive(false);
 }
 
-void hideAllShoes(const std::vector<UpdateDress::MakeOver2>& list) {
+void hideAllShoes(const std::vector<MakeOver2>& list) {
     for (auto& pair : list)
         for (auto& part : pair.Object)
             if (part) part->object().setActive(false);
@@ -71,7 +71,7 @@ void addSmell(Object& piece, ParticleType type, float scale, float raise) {
     if (raise != 0) fx->transform().setLocalPosition(fx->transform().localPosition() + Vec3{0, raise, 0});
 }
 
-void wearBodyColor(const std::vector<UpdateDress::MakeOver>& list, int index) {
+void wearBodyColor(const std::vector<MakeOver>& list, int index) {
     if (list.empty()) return;
     hideAll(list);
     Object* piece = list[static_cast<size_t>(std::clamp(index, 0, count(list) - 1))].Object.get();
@@ -84,7 +84,7 @@ void wearBodyColor(const std::vector<UpdateDress::MakeOver>& list, int index) {
     if (Renderer* r = rendererOf(*piece); r && skin) copyMainTexture(*r, *skin);
 }
 
-Object* wearShoes(const std::vector<UpdateDress::MakeOver2>& shoes, int i, Material* mat) {
+Object* wearShoes(const std::vector<MakeOver2>& shoes, int i, Material* mat) {
     hideAllShoes(shoes);
     if (i < 1 || i > count(shoes)) return nullptr;
     Object* anchor = nullptr;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "appearance/UpdateDress.h"
+#include "appearance/OutfitApplier.h"
 #include "engine/Render.h"
 #include "shared/SharedTypes.h"
 
@@ -17,13 +17,16 @@ class Object;
 
 namespace outfit {
 
+using MakeOver = OutfitRecords::MakeOver;
+using MakeOver2 = OutfitRecords::MakeOver2;
+
 template <class List>
 int count(const List& list) {
     return static_cast<int>(list.size());
 }
 
-void hideAll(const std::vector<UpdateDress::MakeOver>& list);
-void hideAllShoes(const std::vector<UpdateDress::MakeOver2>& list);
+void hideAll(const std::vector<MakeOver>& list);
+void hideAllShoes(const std::vector<MakeOver2>& list);
 engine::Renderer* rendererOf(engine::Object& piece);
 // Own copies keep the piece painted after the item that lent the material is gone.
 void paint(engine::Renderer& r, engine::Material* mat);
@@ -40,9 +43,9 @@ bool removeSmell(engine::Object& piece);
 // Leaves a smell effect on the piece, scaled and raised on the piece's vertical axis.
 void addSmell(engine::Object& piece, ParticleType type, float scale, float raise);
 // Shows body piece `index` (clamped) painted with the skin colour saved as "BodyMat".
-void wearBodyColor(const std::vector<UpdateDress::MakeOver>& list, int index);
+void wearBodyColor(const std::vector<MakeOver>& list, int index);
 // Hides every pair and shows pair i (1-based; 0 is barefoot) in the given look; returns the part
 // a smell goes on, null when barefoot.
-engine::Object* wearShoes(const std::vector<UpdateDress::MakeOver2>& shoes, int i, engine::Material* mat);
+engine::Object* wearShoes(const std::vector<MakeOver2>& shoes, int i, engine::Material* mat);
 
 }  // namespace outfit

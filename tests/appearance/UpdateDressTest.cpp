@@ -53,7 +53,7 @@ public:
         calls.push_back("Dress " + std::to_string(i) + " " + name(m) + " " + num(s) + " seen " +
                         std::to_string(UpdateDress::dressIndex));
     }
-    void Update_ChineseDress(int i, float s) override {
+    void Update_ChineseDress(int i, Material*, float s) override {
         calls.push_back("ChineseDress " + std::to_string(i) + " " + num(s));
     }
     void Update_IndianDress(Material* m, float s) override { calls.push_back("IndianDress " + name(m) + " " + num(s)); }
