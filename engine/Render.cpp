@@ -819,6 +819,7 @@ void RenderSettings::reflect(Reflector& r) {
     reflectChecked(r, "FogDensity", fogDensity, nonNegative, "must not be negative");
     r.field("AmbientLight", ambientLight);
     r.field("Sun", sun);
+    r.field("Fill", fill);
     r.field("Sky", sky);
     r.field("SkyTop", skyTop);
     r.field("SkyHorizon", skyHorizon);

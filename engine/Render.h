@@ -446,6 +446,10 @@ struct RenderSettings {
     float fogDensity = 0.01f;
     Color ambientLight{0.21f, 0.23f, 0.26f, 1.0f};
     DirectionalLight sun;
+    // A second, weaker light without a sun's glare, coming from in front of the bride (she runs
+    // along +z with the sun at her back), so faces seen from the front are not left in the ambient
+    // light alone.
+    DirectionalLight fill{{0.86f, 0.9f, 1.0f, 1.0f}, {0.3f, -0.25f, -1.0f}, 0.55f};
     // A gradient behind cameras that clear to the sky, from the horizon up; with it, fog fades
     // into the sky's colour in each direction instead of FogColor.
     bool sky = false;

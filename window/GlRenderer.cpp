@@ -143,12 +143,13 @@ bool GlRenderer::init(std::string& error, int samples) {
     postSceneAt = uniform(postProgram, "uScene");
     postKeepAt = uniform(postProgram, "uKeep");
     if (!text.init(error)) return false;
-    lit = {uniform(litProgram, "uModel"),        uniform(litProgram, "uViewProjection"),
-           uniform(litProgram, "uNormalMatrix"), uniform(litProgram, "uColor"),
-           uniform(litProgram, "uEmission"),     uniform(litProgram, "uSunDirection"),
-           uniform(litProgram, "uSunColor"),     uniform(litProgram, "uAmbient"),
-           uniform(litProgram, "uEye"),          uniform(litProgram, "uFogMode"),
-           uniform(litProgram, "uFog"),          uniform(litProgram, "uTexture")};
+    lit = {uniform(litProgram, "uModel"),         uniform(litProgram, "uViewProjection"),
+           uniform(litProgram, "uNormalMatrix"),  uniform(litProgram, "uColor"),
+           uniform(litProgram, "uEmission"),      uniform(litProgram, "uSunDirection"),
+           uniform(litProgram, "uSunColor"),      uniform(litProgram, "uAmbient"),
+           uniform(litProgram, "uEye"),           uniform(litProgram, "uFogMode"),
+           uniform(litProgram, "uFog"),           uniform(litProgram, "uTexture"),
+           uniform(litProgram, "uFillDirection"), uniform(litProgram, "uFillColor")};
     for (auto [program, at] : {std::pair{litProgram, &litSky}, std::pair{skyProgram, &skySky}})
         *at = {uniform(program, "uSky"), uniform(program, "uSkyTop"), uniform(program, "uSkyHorizon"),
                uniform(program, "uFogColor")};
@@ -477,6 +478,9 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
     Vec3 sun = normalizedOr(settings.sun.direction, {0, -1, 0});
     Color sunColor = settings.sun.color;
     float intensity = std::max(0.0f, settings.sun.intensity);
+    Vec3 fill = normalizedOr(settings.fill.direction, {0, 0, -1});
+    Color fillColor = settings.fill.color;
+    float fillIntensity = std::max(0.0f, settings.fill.intensity);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -485,6 +489,8 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
     glUniformMatrix4fv(lit.viewProjection, 1, GL_FALSE, viewProjection.data());
     glUniform3f(lit.sunDirection, sun.x, sun.y, sun.z);
     glUniform3f(lit.sunColor, sunColor.r * intensity, sunColor.g * intensity, sunColor.b * intensity);
+    glUniform3f(lit.fillDirection, fill.x, fill.y, fill.z);
+    glUniform3f(lit.fillColor, fillColor.r * fillIntensity, fillColor.g * fillIntensity, fillColor.b * fillIntensity);
     glUniform3f(lit.ambient, settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
     glUniform3f(lit.eye, eye.x, eye.y, eye.z);
     int fogMode = !settings.fog                              ? 0

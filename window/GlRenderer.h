@@ -96,7 +96,8 @@ private:
     };
     struct LitUniforms {
         int model = -1, viewProjection = -1, normalMatrix = -1, color = -1, emission = -1, sunDirection = -1,
-            sunColor = -1, ambient = -1, eye = -1, fogMode = -1, fog = -1, texture = -1;
+            sunColor = -1, ambient = -1, eye = -1, fogMode = -1, fog = -1, texture = -1, fillDirection = -1,
+            fillColor = -1;
     };
     struct SkyUniforms {
         int sky = -1, top = -1, horizon = -1, fogColor = -1;

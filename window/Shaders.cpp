@@ -44,6 +44,8 @@ uniform sampler2D uTexture;
 uniform vec4 uColor;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
+uniform vec3 uFillDirection;
+uniform vec3 uFillColor;
 uniform vec3 uAmbient;
 uniform vec3 uEmission;
 uniform vec3 uEye;
@@ -59,8 +61,15 @@ void main() {
     // Both faces of thin parts (veils, ribbons) are lit as if facing the viewer.
     if (dot(n, uEye - vWorld) < 0.0) n = -n;
     float lambert = max(dot(n, -uSunDirection), 0.0);
+    float fill = max(dot(n, -uFillDirection), 0.0);
+    // Thin see-through cloth (a veil, tulle) lets the light through, so its shaded side glows
+    // instead of turning into a grey sheet.
+    if (base.a < 0.99) {
+        lambert = abs(dot(n, uSunDirection));
+        fill = abs(dot(n, uFillDirection));
+    }
     float rim = pow(1.0 - max(dot(n, normalize(uEye - vWorld)), 0.0), 3.0) * 0.15;
-    vec3 lit = base.rgb * (uAmbient + uSunColor * lambert + rim) + uEmission;
+    vec3 lit = base.rgb * (uAmbient + uSunColor * lambert + uFillColor * fill + rim) + uEmission;
     float d = length(vWorld - uEye);
     float f = 1.0;
     if (uFogMode == 1) f = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);

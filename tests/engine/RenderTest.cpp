@@ -708,12 +708,16 @@ TEST(RenderSettingsTest, SettingsReadFromContentWithChecks) {
     ctx.errors.clear();
     RenderSettings rs;
     readFields(rs, Json::parse(R"({"Fog": true, "FogStartDistance": 20, "FogEndDistance": 10,
-                               "Sun": {"Direction": [0, -2, 0], "Intensity": 1.5}})"),
+                               "Sun": {"Direction": [0, -2, 0], "Intensity": 1.5},
+                               "Fill": {"Direction": [0, 0, -3], "Intensity": -1}})"),
                ctx);
     EXPECT_TRUE(rs.fog);
     EXPECT_TRUE(ctx.hasError("FogEndDistance: must be beyond FogStartDistance"));
     EXPECT_EQ(rs.sun.direction, (Vec3{0, -1, 0}));
     EXPECT_EQ(rs.sun.intensity, 1.5f);
+    EXPECT_EQ(rs.fill.direction, (Vec3{0, 0, -1}));
+    EXPECT_TRUE(ctx.hasError("Intensity: must not be negative"));
+    EXPECT_EQ(rs.fill.intensity, 0.55f) << "a bad fill keeps the default light";
 }
 
 TEST(RenderSettingsTest, AnEnvironmentPutsItsSkyFogAndLightInPlaceWhenEnabled) {
