@@ -13,7 +13,7 @@
 #include "runner/MonsterFightObj.h"
 #include "runner/PlayerMovement.h"
 #include "shared/GameData.h"
-#include "tests/endings/ContentLevel.h"
+#include "tests/support/ContentLevel.h"
 
 using namespace engine;
 
@@ -22,25 +22,16 @@ namespace {
 // Level 14: a fat-judged monster level with a chase monster on its track.
 constexpr int kMonsterLevel = 13;
 
-class MonsterTest : public ::testing::Test, protected ContentLevel {
+class MonsterTest : public EndingLevelTest {
 protected:
-    GameManager* gm = nullptr;
-    PlayerMovement* bride = nullptr;
     MonsterFightObj* chase = nullptr;
 
     void SetUp() override { launch(); }
-    void TearDown() override { close(); }
     void launch() {
-        std::string error;
-        ASSERT_TRUE(ContentLevel::launch(kMonsterLevel, error)) << error;
-        gm = GameManager::instane.get();
-        ASSERT_EQ(gm->Ending, GameEnding::Monster);
-        bride = PlayerMovement::of(gm);
-        ASSERT_NE(bride, nullptr);
+        launchLevel(kMonsterLevel, GameEnding::Monster);
         ASSERT_TRUE(timeUntil([&] { return world().findObjectOfType<MonsterFightObj>() != nullptr; }, 2) >= 0);
         chase = world().findObjectOfType<MonsterFightObj>();
     }
-    bool shown(const Ref<Object>& o) const { return o && o->activeInHierarchy(); }
     Animator* chaseMonster() const { return chase->Monster->object().getComponent<Animator>(); }
     // She runs into the chase monster's trigger with this weight.
     void chaseWith(float fat) {

@@ -19,7 +19,7 @@
 #include "runner/ExtraPath.h"
 #include "runner/PlayerMovement.h"
 #include "shared/GameData.h"
-#include "tests/endings/ContentLevel.h"
+#include "tests/support/ContentLevel.h"
 
 using namespace engine;
 
@@ -28,26 +28,16 @@ namespace {
 // The first stairs level of the Default list (Level 13), judged on confidence.
 constexpr int kStairsLevel = 12;
 
-class StairsTest : public ::testing::Test, protected ContentLevel {
+class StairsTest : public EndingLevelTest {
 protected:
-    GameManager* gm = nullptr;
-    PlayerMovement* bride = nullptr;
     Ending2Ref* ending = nullptr;
 
     void SetUp() override { launch(); }
-    void TearDown() override { close(); }
-
     void launch(int level = kStairsLevel) {
-        std::string error;
-        ASSERT_TRUE(ContentLevel::launch(level, error)) << error;
-        gm = GameManager::instane.get();
-        ASSERT_EQ(gm->Ending, GameEnding::Stairs);
-        bride = PlayerMovement::of(gm);
+        launchLevel(level, GameEnding::Stairs);
         ending = dynamic_cast<Ending2Ref*>(gm->ending2.get());
         ASSERT_NE(ending, nullptr);
-        ASSERT_NE(bride, nullptr);
     }
-    bool shown(const Ref<Object>& o) const { return o && o->activeInHierarchy(); }
     const std::vector<Ref<Transform>>& path() const { return ending->_stairs->StairsPath->points; }
 
     // The run is over and she stands at the finish with this confidence.

@@ -2,6 +2,8 @@
 // frames of fixed length, waits on a condition, and the log lines written since the launch.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -11,7 +13,9 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
+#include "runner/PlayerMovement.h"
 #include "session/Game.h"
+#include "shared/GameData.h"
 
 class ContentLevel {
 public:
@@ -62,4 +66,25 @@ public:
 
 private:
     std::unique_ptr<app::Game> game;
+};
+
+// A test on one level of the shipped content whose ending is of a given kind: the game manager and
+// the bride, ready at the level's start.
+class EndingLevelTest : public ::testing::Test, protected ContentLevel {
+protected:
+    void TearDown() override { close(); }
+
+    // Starts the level afresh; a level of another ending fails the test.
+    void launchLevel(int levelIndex, GameEnding ending) {
+        std::string error;
+        ASSERT_TRUE(ContentLevel::launch(levelIndex, error)) << error;
+        gm = GameManager::instane.get();
+        ASSERT_EQ(gm->Ending, ending) << "level index " << levelIndex;
+        bride = PlayerMovement::of(gm);
+        ASSERT_NE(bride, nullptr);
+    }
+    static bool shown(const engine::Ref<engine::Object>& o) { return o && o->activeInHierarchy(); }
+
+    GameManager* gm = nullptr;
+    PlayerMovement* bride = nullptr;
 };
