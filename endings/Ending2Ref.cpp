@@ -1,11 +1,10 @@
 #include "endings/Ending2Ref.h"
 
-#include <cmath>
 #include <cstdio>
 
-#include "device/AutoRotate.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
+#include "endings/FinishApproach.h"
 #include "endings/Stairs.h"
 #include "engine/Camera.h"
 #include "engine/Object.h"
@@ -19,7 +18,6 @@ using namespace engine;
 namespace {
 
 constexpr float kPassMark = 0.3f;
-constexpr float kStairsPose = 1.25f;
 // On the flat (to the foot of the stairs and on the top floor) she walks twice as fast as she climbs.
 constexpr float kFlatSpeed = 4.0f;
 constexpr float kClimbSpeed = 2.0f;
@@ -62,13 +60,6 @@ void pose(Animator* a, const std::string& name) {
         a->setBool(name, true);
     else
         a->setTrigger(name);
-}
-
-// Turning towards a point on the ground: yaw only.
-Quat facing(const Vec3& from, const Vec3& to) {
-    Vec3 d = to - from;
-    if (std::fabs(d.x) < kReached && std::fabs(d.z) < kReached) return Quat::identity();
-    return Quat::euler({0, std::atan2(d.x, d.z) * 180.0f / 3.14159265f, 0});
 }
 
 std::string shortNumber(float v) {
@@ -156,7 +147,7 @@ void Ending2Ref::StairsMove2() {
 
 void Ending2Ref::StartClimb(float confidence) {
     BrideRole* bride = Bride();
-    if (Animator* a = animatorOf(*bride)) a->setFloat("Confidence", kStairsPose);
+    if (Animator* a = animatorOf(*bride)) a->setFloat("Confidence", finish::kPose);
     if (auto* particles = ParticleManager::Instance.get()) particles->spawnParticles(ParticleType::FinishConfiti);
     std::vector<Ref<Transform>> points;
     if (_stairs && _stairs->StairsPath) points = _stairs->StairsPath->points;
@@ -173,7 +164,7 @@ Routine Ending2Ref::MoveOnStairs(std::vector<Ref<Transform>> points, float perce
         bodyOf(*bride)->isKinematic = true;
         bodyOf(*bride)->constraints = RigidbodyConstraints::None;
     }
-    if (Animator* a = animatorOf(*bride)) a->setFloat("Confidence", kStairsPose);
+    if (Animator* a = animatorOf(*bride)) a->setFloat("Confidence", finish::kPose);
     if (gm->Bar) bride->SwitchBar(LevelProperties::EndingBasedOn::Confidance);
 
     int n = static_cast<int>(points.size());
@@ -208,8 +199,7 @@ Routine Ending2Ref::MoveOnStairs(std::vector<Ref<Transform>> points, float perce
                 if (!bride || !gm || !points[static_cast<size_t>(i)]) co_return;
                 Vec3 target = points[static_cast<size_t>(i)]->position();
                 float leg = (target - p0).length();
-                // A leg of no length is already walked.
-                t = leg > kReached ? t + world().time().deltaTime() * speed / leg : 1.0f;
+                t = finish::walkStep(t, leg, speed, world().time().deltaTime());
                 float k = clamp01(t);
                 bride->transform().setPosition(p0 + (target - p0) * k);
                 bride->transform().setLocalRotation(slerp(bride->transform().localRotation(), Quat::identity(),
@@ -322,7 +312,7 @@ Routine Ending2Ref::GroomComes(objects& _obj, Approach how) {
     trigger(animatorOf(*bride), "HappyIdle");
     trigger(animatorOf(groom), "Walking");
     Quat from = groom->rotation();
-    targetRotation = facing(groom->position(), b);
+    targetRotation = finish::facing(groom->position(), b);
     if (auto* sound = SoundManager::Instance.get()) sound->PlayOnShot(SoundType::Complete);
     gm->Delay(
         [] {
@@ -342,7 +332,7 @@ Routine Ending2Ref::GroomComes(objects& _obj, Approach how) {
     float distance = (kissAt - g0).length();
     for (float t = 0; t < 1;) {
         if (!groom) co_return;
-        t = distance > kReached ? t + world().time().deltaTime() * kGroomSpeed / distance : 1.0f;
+        t = finish::walkStep(t, distance, kGroomSpeed, world().time().deltaTime());
         groom->setPosition(g0 + (kissAt - g0) * clamp01(t));
         co_await nextFrame();
     }
@@ -366,7 +356,7 @@ Routine Ending2Ref::WalkOffTogether(Ref<Transform> groom) {
     Vec3 away{0, 0, kWalkOffDistance};
     for (float t = 0; t < 1;) {
         if (!bride || !groom) co_return;
-        t += world().time().deltaTime() * kGroomSpeed / kWalkOffDistance;
+        t = finish::walkStep(t, kWalkOffDistance, kGroomSpeed, world().time().deltaTime());
         float k = clamp01(t);
         bride->transform().setPosition(b0 + away * k);
         groom->setPosition(g0 + away * k);
@@ -415,13 +405,7 @@ void Ending2Ref::PlayFinale(const char* triggerName, float completeAfter, bool g
         if (auto* cam = gm->RotatingCam->getComponentInChildren<VirtualCamera>(true)) cam->offsetEnabled = true;
     }
     show(conffitiParticles, true);
-    Ref<Object> orbit = gm->RotatingCam;
-    gm->Delay(
-        [orbit] {
-            if (orbit)
-                if (auto* turn = orbit->getComponent<AutoRotateBoost>()) turn->setEnabled(true);
-        },
-        kOrbitDelay);
+    finish::orbitAfter(*gm, gm->RotatingCam, kOrbitDelay);
     if (auto* sound = SoundManager::Instance.get()) sound->PlayOnShot(SoundType::Complete);
     gm->Delay(
         [] {

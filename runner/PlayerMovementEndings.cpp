@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "appearance/UpdateDress.h"
-#include "device/AutoRotate.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
+#include "endings/FinishApproach.h"
 #include "endings/WeddingEnding.h"
 #include "engine/Object.h"
 #include "engine/World.h"
@@ -21,8 +21,6 @@ using namespace engine;
 namespace {
 
 constexpr float kPassMark = 0.3f;
-// The altar pose blends past the confident walk.
-constexpr float kAltarPose = 1.25f;
 constexpr float kWalkSpeed = 5.0f;
 constexpr float kOrbitDelay = 1.0f;
 constexpr float kHeartsHeight = 1.75f;
@@ -47,8 +45,7 @@ void spawnHearts(Transform& bride) {
 // her to the groom.
 void PlayerMovement::FinishMove() {
     ResultValue = kPassMark;
-    if (rigidbody) rigidbody->setVelocity({});
-    if (anim) anim->setFloat("Confidence", kAltarPose);
+    finish::halt(rigidbody.get(), anim.get());
     GameManager* gm = GameManager::instane.get();
     if (gm) show(gm->Bar, false);
     if (auto* particles = ParticleManager::Instance.get()) particles->spawnParticles(ParticleType::FinishConfiti);
@@ -64,8 +61,7 @@ void PlayerMovement::FinishMove() {
 // After the redress screen: the claim has raised her confidence, the decline has not; the pass mark
 // set at the finish still stands.
 void PlayerMovement::FinishMove2() {
-    if (rigidbody) rigidbody->setVelocity({});
-    if (anim) anim->setFloat("Confidence", kAltarPose);
+    finish::halt(rigidbody.get(), anim.get());
     GameManager* gm = GameManager::instane.get();
     if (gm) show(gm->Bar, false);
     if (auto* particles = ParticleManager::Instance.get()) particles->spawnParticles(ParticleType::FinishConfiti);
@@ -97,14 +93,8 @@ Routine PlayerMovement::KissingMove(Ref<Transform> target) {
             endPos = target->position();
             endRot = target->rotation();
         }
-        float distance = (endPos - p0).length();
-        if (distance > 1e-6f)
-            t += world().time().deltaTime() * kWalkSpeed / distance;
-        else
-            t = 1;
-        float k = clamp01(t);
-        transform().setPosition(p0 + (endPos - p0) * k);
-        transform().setRotation(lerp(r0, endRot, k));
+        t = finish::walkStep(t, (endPos - p0).length(), kWalkSpeed, world().time().deltaTime());
+        finish::placeAlong(transform(), p0, r0, endPos, endRot, clamp01(t));
         co_await nextFrame();
     } while (t < 1);
 
@@ -135,13 +125,7 @@ Routine PlayerMovement::KissingMove(Ref<Transform> target) {
 }
 
 void PlayerMovement::React(GameManager& gm, bool kissed) {
-    Ref<Object> orbit = gm.RotatingCam;
-    gm.Delay(
-        [orbit] {
-            if (orbit)
-                if (auto* turn = orbit->getComponent<AutoRotateBoost>()) turn->setEnabled(true);
-        },
-        kOrbitDelay);
+    finish::orbitAfter(gm, gm.RotatingCam, kOrbitDelay);
     Animator* groom = groomAnimator(gm);
     SoundManager* sound = SoundManager::Instance.get();
     ParticleManager* particles = ParticleManager::Instance.get();

@@ -1,12 +1,11 @@
 // The bride's monster fights: the chase that a monster on the track starts (bride and monster run
 // to a fight point; a winning bride runs on) and the finale at the monster scenery (a win completes
 // the level). The verdict is her weight: only a bride above 0.3 wins.
-#include <cmath>
 #include <cstdio>
 
-#include "device/AutoRotate.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
+#include "endings/FinishApproach.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
@@ -23,24 +22,12 @@ constexpr float kMonsterStandOff = 0.6f;
 constexpr float kChaseFightSeconds = 1.2f;
 constexpr float kChaseRecovery = 2.0f;
 constexpr float kChaseLossDelay = 3.0f;
-constexpr float kAltarPose = 1.25f;
 constexpr float kOrbitDelay = 1.0f;
 constexpr float kFinaleWalkSpeed = 5.0f;
 constexpr float kFinaleFightSeconds = 3.0f;
 constexpr float kFinaleResultDelay = 5.0f;
 // Only a bride with some weight on her wins a fight.
 constexpr float kFightWeight = 0.3f;
-
-Quat yawTowards(const Vec3& from, const Vec3& to) {
-    Vec3 d = to - from;
-    if (std::fabs(d.x) < 1e-6f && std::fabs(d.z) < 1e-6f) return Quat::identity();
-    return Quat::euler({0, std::atan2(d.x, d.z) * 180.0f / 3.14159265f, 0});
-}
-
-// Steps a walk of `length` at `speed`; a walk of no length is done at once.
-float stepTowards(float t, float length, float speed, float dt) {
-    return length > 1e-6f ? t + dt * speed / length : 1.0f;
-}
 
 void show(const Ref<Object>& o, bool shown) {
     if (o) o->setActive(shown);
@@ -72,8 +59,7 @@ void PlayerMovement::fightEnds(bool won, Animator* monster) {
 }
 
 void PlayerMovement::MonsterChasing(Transform* FightPoint, Transform* Monster) {
-    if (rigidbody) rigidbody->setVelocity({});
-    if (anim) anim->setFloat("Confidence", kAltarPose);
+    finish::halt(rigidbody.get(), anim.get());
     if (GameManager* gm = GameManager::instane.get()) show(gm->Bar, false);
     startRoutine(MonsterFight2(FightPoint, Monster));
 }
@@ -105,13 +91,12 @@ Routine PlayerMovement::MonsterFight2(Transform* FightPos, Transform* Monster) {
     float t = 0, t2 = monster ? 0.0f : 1.0f;
     while (t < 1 || t2 < 1) {
         float dt = world().time().deltaTime();
-        t = stepTowards(t, brideWay, kChaseBrideSpeed, dt);
-        transform().setPosition(b0 + (brideGoal - b0) * clamp01(t));
-        transform().setRotation(lerp(r0, fight->rotation(), clamp01(t)));
+        t = finish::walkStep(t, brideWay, kChaseBrideSpeed, dt);
+        finish::placeAlong(transform(), b0, r0, brideGoal, fight->rotation(), clamp01(t));
         if (monster) {
-            t2 = stepTowards(t2, monsterWay, kChaseMonsterSpeed, dt);
+            t2 = finish::walkStep(t2, monsterWay, kChaseMonsterSpeed, dt);
             monster->setPosition(m0 + (monsterGoal - m0) * clamp01(t2));
-            monster->setRotation(yawTowards(monster->position(), brideGoal));
+            monster->setRotation(finish::facing(monster->position(), brideGoal));
         }
         co_await nextFrame();
         if (!fight) co_return;
@@ -119,13 +104,7 @@ Routine PlayerMovement::MonsterFight2(Transform* FightPos, Transform* Monster) {
 
     gm = GameManager::instane.get();
     if (!gm) co_return;
-    Ref<Object> orbit = gm->RotatingCamMonster;
-    gm->Delay(
-        [orbit] {
-            if (orbit)
-                if (auto* turn = orbit->getComponent<AutoRotateBoost>()) turn->setEnabled(true);
-        },
-        kOrbitDelay);
+    finish::orbitAfter(*gm, gm->RotatingCamMonster, kOrbitDelay);
     if (beast) beast->setBool("Fight", true);
     if (anim) anim->setTrigger("Fight");
     co_await wait(kChaseFightSeconds);
@@ -154,8 +133,7 @@ Routine PlayerMovement::MonsterFight2(Transform* FightPos, Transform* Monster) {
 
 void PlayerMovement::MontserFinish() {
     GameManager* gm = GameManager::instane.get();
-    if (rigidbody) rigidbody->setVelocity({});
-    if (anim) anim->setFloat("Confidence", kAltarPose);
+    finish::halt(rigidbody.get(), anim.get());
     if (!gm) return;
     show(gm->Bar, false);
     show(gm->Groom, false);
@@ -178,21 +156,14 @@ Routine PlayerMovement::MonsterFight(Transform* FightPos) {
     float way = (goal - b0).length();
     float t = 0;
     do {
-        t = stepTowards(t, way, kFinaleWalkSpeed, world().time().deltaTime());
-        transform().setPosition(b0 + (goal - b0) * clamp01(t));
-        transform().setRotation(lerp(r0, goalRot, clamp01(t)));
+        t = finish::walkStep(t, way, kFinaleWalkSpeed, world().time().deltaTime());
+        finish::placeAlong(transform(), b0, r0, goal, goalRot, clamp01(t));
         co_await nextFrame();
     } while (t < 1);
 
     gm = GameManager::instane.get();
     if (!gm) co_return;
-    Ref<Object> orbit = gm->RotatingCam;
-    gm->Delay(
-        [orbit] {
-            if (orbit)
-                if (auto* turn = orbit->getComponent<AutoRotateBoost>()) turn->setEnabled(true);
-        },
-        kOrbitDelay);
+    finish::orbitAfter(*gm, gm->RotatingCam, kOrbitDelay);
     if (gm->Monster) gm->Monster->setBool("Fight", true);
     if (anim) anim->setTrigger("Fight");
     co_await wait(kFinaleFightSeconds);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "device/SoundManager.h"
+#include "endings/FinishApproach.h"
 #include "endings/SocialAppHandler.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
@@ -18,7 +19,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kAltarPose = 1.25f;
 constexpr float kDanceSeconds = 4.0f;
 constexpr float kDanceMusicVolume = 1.0f;
 constexpr float kMusicUnderDance = 0.3f;
@@ -50,8 +50,7 @@ void PlayerMovement::TikTokVideo() {
     if (!gm) return;
     try {
         isFalling = true;
-        if (rigidbody) rigidbody->setVelocity({});
-        if (anim) anim->setFloat("Confidence", kAltarPose);
+        finish::halt(rigidbody.get(), anim.get());
         show(gm->Bar, false);
         if (anim) anim->setTrigger("Tiktok");
         if (auto* sound = SoundManager::Instance.get()) {
@@ -97,8 +96,7 @@ void PlayerMovement::InstaPhoto() {
     bool selfie = GameManager::SimpleSelfie;
     try {
         isFalling = true;
-        if (rigidbody) rigidbody->setVelocity({});
-        if (anim) anim->setFloat("Confidence", kAltarPose);
+        finish::halt(rigidbody.get(), anim.get());
         if (selfie) {
             if (anim) anim->setTrigger("Selfie");
             GameData::Store().setInt("freeSelfie", 1);
