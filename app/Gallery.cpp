@@ -169,7 +169,8 @@ bool shoot(WindowSession& window, const GalleryMoment& m, const std::string& con
         window.pumpEvents(pump);
         script.beforeFrame(world, frame);
         game->step(static_cast<float>(frame));
-        window.renderer().prepare(world);
+        // Only the last frame is drawn; the others move its particles on.
+        window.renderer().prepareParticles(world);
         window.renderer().stepParticles(world.time().deltaTime());
     }
     // What the script could not do (a button not there, a wait that timed out) says why a picture

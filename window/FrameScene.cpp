@@ -32,6 +32,23 @@ void FrameScene::collect(World& world) {
         for (const auto& root : s->roots()) visit(*root, nullptr);
 }
 
+void FrameScene::collectParticles(World& world) {
+    matrices.clear();
+    cameraList.clear();
+    rendererList.clear();
+    particleList.clear();
+    characterList.clear();
+    for (Scene* s : {&world.activeScene(), &world.persistentScene()})
+        for (const auto& root : s->roots()) visitParticles(*root);
+}
+
+void FrameScene::visitParticles(Object& o) {
+    if (!o.activeInHierarchy() || o.isDestroyed()) return;
+    for (const auto& c : o.allComponents())
+        if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) particleList.push_back(ps);
+    for (const auto& child : o.children()) visitParticles(*child);
+}
+
 void FrameScene::visit(Object& o, const Pose* parent) {
     if (!o.activeInHierarchy() || o.isDestroyed()) return;
     const Transform& t = o.transform();

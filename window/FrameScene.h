@@ -20,6 +20,9 @@ public:
     // Walks the active scene, then the persistent one, depth first; hidden and destroyed objects
     // and what lies below them are left out.
     void collect(engine::World& world);
+    // The same walk for the particle systems alone, in the same order; the other lists are left
+    // empty. For frames that are played without being drawn.
+    void collectParticles(engine::World& world);
 
     // The matrix of an object seen in the walk; others (a camera drawn off-screen before the
     // first walk) are computed through their parent chain.
@@ -45,6 +48,7 @@ private:
         engine::Vec3 scale;
     };
     void visit(engine::Object& o, const Pose* parent);
+    void visitParticles(engine::Object& o);
 
     std::unordered_map<const engine::Transform*, Mat4> matrices;
     std::vector<engine::Camera*> cameraList;

@@ -283,6 +283,7 @@ unsigned GlRenderer::texture(const Texture* t) {
 }
 
 void GlRenderer::endFrame() {
+    fprintf(stderr, "DBG serial %u emitters %zu\n", emitterSerial, emitters.size());
     text.endFrame();
     ++frame;
     for (unsigned id : retiredTextures) glDeleteTextures(1, &id);
@@ -298,6 +299,8 @@ void GlRenderer::endFrame() {
 }
 
 void GlRenderer::prepare(World& world) { scene.collect(world); }
+
+void GlRenderer::prepareParticles(World& world) { scene.collectParticles(world); }
 
 void GlRenderer::stepParticles(float seconds) {
     for (auto& [key, e] : emitters) e.seen = false;

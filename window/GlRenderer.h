@@ -49,6 +49,9 @@ public:
 
     // Gathers what the frame shows (one walk of the scenes); call once after each game step.
     void prepare(engine::World& world);
+    // For a frame that is played but not drawn: only the particle systems, which stepParticles
+    // follows, at a small part of prepare's cost. The next drawn frame's prepare gathers the rest.
+    void prepareParticles(engine::World& world);
     // Moves the particles on by the frame's scaled time; emitters follow their systems' state.
     void stepParticles(float seconds);
     // The cameras that draw to the screen, by depth, then the UI, into a surface of this size.
