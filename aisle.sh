@@ -157,21 +157,22 @@ case "$cmd" in
         export ASAN_OPTIONS="abort_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         ctest --test-dir build/asan -j "$jobs" --output-on-failure "$@"
+        # A batch of the browser build that broke on a clash of file-local names costs a
+        # recompile on every run until the file is listed.
+        if [ -s build/asan/web-obj/apart-found.txt ]; then
+            echo "aisle.sh: the browser build compiled these apart; add them to AISLE_WEB_APART in web/CMakeLists.txt:" \
+                 "$(tr "\n" " " < build/asan/web-obj/apart-found.txt)" >&2
+        fi
         # The game's own content must load, build and resolve cleanly.
         build/asan/aisle check --content content
         ;;
     web)
         deps "${web_packages[@]}"
         export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-        launcher=()
-        command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-        emcmake cmake -S web -B build/web-obj -DAISLE_WEB_UNITY=ON "${launcher[@]}" >/dev/null
-        if ! cmake --build build/web-obj -j "$jobs"; then
-            # Sources are compiled in batches; when two files' local names clash, file by file.
-            echo "aisle.sh: the batched build failed; building file by file (see AISLE_WEB_APART in web/CMakeLists.txt)" >&2
-            cmake -DAISLE_WEB_UNITY=OFF build/web-obj >/dev/null
-            cmake --build build/web-obj -j "$jobs"
-        fi
+        # The same build as the web tests' (tests/web/Build.cmake), at the players' optimisation.
+        echo "aisle.sh: building the browser version at -O2 in build/web-obj" >&2
+        cmake -DTOP="$top" -DOBJ="$top/build/web-obj" -DOUT="$top/build/web" -DJOBS="$jobs" -DOPT=-O2 \
+            -P tests/web/Build.cmake
         echo "aisle.sh: built build/web (index.html, aisle.js, aisle.wasm, aisle.data); the wasm is" \
              "$(gzip -9c build/web/aisle.wasm | wc -c) bytes gzipped" >&2
         if [ "${1:-}" = --serve ]; then

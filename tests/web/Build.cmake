@@ -1,6 +1,7 @@
-# Builds the browser version for the web tests: emcmake cmake -S web, at -O1 (a fraction of the
-# time -O2 takes), through ccache where there is one.
-#   cmake -DTOP=SOURCE_DIR -DOBJ=OBJECT_DIR -DOUT=OUTPUT_DIR -DJOBS=N -P Build.cmake
+# Builds the browser version: emcmake cmake -S web, through ccache where there is one. The web
+# tests build at -O1 (a fraction of the time -O2 takes); ./aisle.sh web builds the players' -O2.
+#   cmake -DTOP=SOURCE_DIR -DOBJ=OBJECT_DIR -DOUT=OUTPUT_DIR [-DJOBS=N] [-DOPT=-O1] -P Build.cmake
+cmake_policy(VERSION 3.25)
 foreach(var TOP OBJ OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "Build.cmake needs -D${var}=...")
@@ -8,6 +9,9 @@ foreach(var TOP OBJ OUT)
 endforeach()
 if(NOT DEFINED JOBS)
   set(JOBS 2)
+endif()
+if(NOT DEFINED OPT)
+  set(OPT -O1)
 endif()
 # emcc runs its tools with node and looks for node's modules there when the node is not Debian's.
 if(NOT DEFINED ENV{NODE_PATH})
@@ -18,23 +22,59 @@ set(launcher)
 if(CCACHE)
   set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE})
 endif()
-execute_process(COMMAND emcmake ${CMAKE_COMMAND} -S ${TOP}/web -B ${OBJ} -DAISLE_WEB_OPT=-O1 -DAISLE_WEB_OUT=${OUT}
-                        ${launcher}
+# What an earlier build found clashing, kept by the object directory's cache, starts empty again:
+# a clash that was since renamed away costs nothing, and a new one is found again below.
+execute_process(COMMAND emcmake ${CMAKE_COMMAND} -S ${TOP}/web -B ${OBJ} -DAISLE_WEB_OPT=${OPT} -DAISLE_WEB_OUT=${OUT}
+                        -DAISLE_WEB_UNITY=ON -DAISLE_WEB_APART_FOUND= ${launcher}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "configuring the browser build failed:\n${output}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${OBJ} -j ${JOBS} RESULT_VARIABLE status OUTPUT_VARIABLE output
-                ERROR_VARIABLE output)
-if(NOT status EQUAL 0 AND output MATCHES "Unity/unity_")
-  # Two files' file-local names clash when compiled as one: built file by file instead (slower),
-  # and said, so that the clashing file goes in AISLE_WEB_APART (web/CMakeLists.txt).
-  string(REGEX MATCHALL "[^\n]*error: redefinition[^\n]*" clashes "${output}")
-  message(WARNING "the batched browser build failed; building file by file. Clashes:\n${clashes}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DAISLE_WEB_UNITY=OFF ${OBJ} OUTPUT_QUIET)
+
+function(build_once)
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${OBJ} -j ${JOBS} RESULT_VARIABLE status OUTPUT_VARIABLE output
                   ERROR_VARIABLE output)
+  set(status ${status} PARENT_SCOPE)
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+# The sources are compiled in batches. When two files' file-local names clash in a batch, the file
+# the compiler complains in is compiled apart and the build goes on; the batches that compiled
+# are not compiled again. Each round takes out at least one file, so this ends.
+set(found)
+build_once()
+while(NOT status EQUAL 0 AND output MATCHES "Unity/unity_")
+  string(REGEX MATCHALL "[^\n:]+\\.cpp:[0-9]+:[0-9]+: error: [^\n]*" errors "${output}")
+  set(more)
+  foreach(error ${errors})
+    string(REGEX REPLACE ":[0-9]+:[0-9]+: error: .*" "" file "${error}")
+    file(RELATIVE_PATH file ${TOP} ${file})
+    if(NOT file MATCHES "^\\.\\." AND NOT file IN_LIST found AND NOT file IN_LIST more)
+      list(APPEND more ${file})
+    endif()
+  endforeach()
+  if(NOT more)
+    break()
+  endif()
+  list(APPEND found ${more})
+  list(JOIN errors "\n" said)
+  message(WARNING "compiled apart (add to AISLE_WEB_APART in web/CMakeLists.txt): ${more}\n${said}")
+  execute_process(COMMAND ${CMAKE_COMMAND} "-DAISLE_WEB_APART_FOUND=${found}" ${OBJ} OUTPUT_QUIET)
+  build_once()
+endwhile()
+if(found)
+  list(JOIN found "\n" lines)
+  file(WRITE ${OBJ}/apart-found.txt "${lines}\n")
+else()
+  file(REMOVE ${OBJ}/apart-found.txt)
+endif()
+if(NOT status EQUAL 0 AND output MATCHES "Unity/unity_")
+  # Whatever else breaks only in batches: file by file (much slower), and said.
+  message(WARNING "the batched browser build failed; building file by file:\n${output}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DAISLE_WEB_UNITY=OFF ${OBJ} OUTPUT_QUIET)
+  build_once()
   execute_process(COMMAND ${CMAKE_COMMAND} -DAISLE_WEB_UNITY=ON ${OBJ} OUTPUT_QUIET)
+  file(APPEND ${OBJ}/apart-found.txt "everything: the batched build failed for a reason other than a clash\n")
 endif()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the browser build failed:\n${output}")
