@@ -1,5 +1,6 @@
 #include "appearance/DressBoost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -94,6 +95,9 @@ void DressBoost::chooseDress(int locked) {
 bool DressBoost::OpenBetweenLevels() {
     if (GameData::VisibleLevelId() < FirstLevel) return false;
     object().setActive(true);
+    // The panel takes the screen: the payout's texts behind it would read through its veil.
+    if (GameManager* gm = GameManager::instane.get())
+        if (gm->CompleteScreen) gm->CompleteScreen->setActive(false);
     return true;
 }
 
@@ -168,6 +172,8 @@ Routine DressBoost::StartWorking() {
 void DressBoost::reveal() {
     revealed = true;
     StartAnim = false;
+    // The 3D dress stands behind the panel: its veil thins so the dress shows in its own colours.
+    if (auto* veil = object().getComponent<UIImage>()) veil->color.a = std::min(veil->color.a, kRevealVeil);
     if (BlankDress) BlankDress->object().setActive(false);
     if (FillDress) FillDress->object().setActive(false);
     show(Ray2, false);

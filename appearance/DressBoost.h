@@ -28,6 +28,8 @@ public:
 class DressBoost : public BetweenLevelsRole {
 public:
     static constexpr float kStep = 0.3f;
+    // How much of the panel's veil is left over the revealed dress.
+    static constexpr float kRevealVeil = 0.2f;
 
     // The visible level from which a completion opens the panel: the first levels go straight on.
     int FirstLevel = 1;
