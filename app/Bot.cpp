@@ -100,8 +100,9 @@ constexpr float kReadSlack = 2.0f;
 template <class T>
 class Bot::Shelf {
 public:
-    // The ones whose z was in [from, to] when read, in the world's order, still on the track.
-    std::vector<Found<T>> between(const World& world, float from, float to) {
+    // The ones whose z was in [from, to] when read, in the world's order, still on the track; kept
+    // until the next call.
+    const std::vector<Found<T>>& between(const World& world, float from, float to) {
         if (uint64_t now = world.changesOfType<T>(); now != readAt) {
             readAt = now;
             spots.clear();
@@ -112,10 +113,10 @@ public:
         }
         auto first = std::lower_bound(spots.begin(), spots.end(), from - kReadSlack,
                                       [](const Spot& s, float z) { return s.z < z; });
-        std::vector<Spot*> near;
+        near.clear();
         for (auto it = first; it != spots.end() && it->z <= to + kReadSlack; ++it) near.push_back(&*it);
         std::sort(near.begin(), near.end(), [](const Spot* a, const Spot* b) { return a->order < b->order; });
-        std::vector<Found<T>> out;
+        out.clear();
         for (Spot* s : near)
             if (T* t = s->ref.get();
                 t && t->object().activeInHierarchy() && !t->object().isDestroyed() && !t->isDestroyed())
@@ -137,6 +138,8 @@ private:
     };
     std::vector<Spot> spots;
     uint64_t readAt = static_cast<uint64_t>(-1);
+    std::vector<Spot*> near;  // scratch, kept to spare the allocations every frame
+    std::vector<Found<T>> out;
 };
 
 namespace {
@@ -230,7 +233,7 @@ float Bot::chooseTarget(float runnerX, float runnerZ) const {
     float high = runner ? std::min(runner->maxWidth, 1.4f) : 1.4f;
     float speed = runner ? std::max(runner->ForwordSpeed, 1.0f) : 6.0f;
     float from = runnerZ - kBehind;
-    std::vector<Found<Pickable>> items =
+    const std::vector<Found<Pickable>>& items =
         pickables->between(world, from, runnerZ + std::max(kObstacleAhead, kLookAhead));
     ShapeTest test = nextShapeTest(world, glasses->between(world, from, runnerZ + kObstacleAhead), items, runnerZ);
     bool climbAhead = gm && gm->Ending == GameEnding::Stairs;
@@ -238,7 +241,19 @@ float Bot::chooseTarget(float runnerX, float runnerZ) const {
     struct Seen {
         float x, z, halfWidth, value;
     };
-    std::vector<Seen> seen, gates;
+    std::vector<Seen> gates;
+    // What an item adds to a lane that touches it: how far she may be from it and still reach it
+    // in time, and its worth when she can and when she cannot.
+    struct Weighed {
+        float x, halfWidth, miss, reach, reachableWorth, farWorth;
+    };
+    std::vector<Weighed> seen;
+    auto see = [&seen, speed](float x, float dz, float halfWidth, float v) {
+        float ahead = std::max(dz, 0.0f);
+        float fade = 1.0f + ahead / 3.0f;
+        seen.push_back({x, halfWidth, v > 0 ? kSureTouch : kSureMiss, kSteerSpeed * ahead / speed + 0.1f,
+                        v * 1.0f / fade, v * 0.3f / fade});
+    };
     for (const auto& item : items) {
         if (!stillOnTrack(item)) continue;
         Vec3 at = item->transform().position();
@@ -253,40 +268,53 @@ float Bot::chooseTarget(float runnerX, float runnerZ) const {
         if (item->PickType == PickableType::Magnet && !takeMagnets) v = -8.0f;
         // The stairs ahead are climbed on confidence: every good piece counts for more.
         if (climbAhead && v > 0 && item->PickType != PickableType::diamond) v *= 1.5f;
-        if (v != 0) seen.push_back({at.x, dz, halfWidthOf(item), v});
+        if (v != 0) see(at.x, dz, halfWidthOf(item), v);
     }
     // A pet pickup still offered: she runs into it.
     for (const auto& pet : pets->between(world, from, runnerZ + kLookAhead)) {
         if (!pet->onetime || !stillOnTrack(pet)) continue;
         Vec3 at = pet->transform().position();
         float dz = at.z - runnerZ;
-        if (dz > -kBehind && dz < kLookAhead) seen.push_back({at.x, dz, halfWidthOf(pet), 4.0f});
+        if (dz > -kBehind && dz < kLookAhead) see(at.x, dz, halfWidthOf(pet), 4.0f);
     }
     for (const auto& guest : guests->between(world, from, runnerZ + kLookAhead)) {
         if (!stillOnTrack(guest)) continue;
         Vec3 at = guest->transform().position();
         float dz = at.z - runnerZ;
-        if (dz > -kBehind && dz < kLookAhead) seen.push_back({at.x, dz, halfWidthOf(guest), -6.0f});
+        if (dz > -kBehind && dz < kLookAhead) see(at.x, dz, halfWidthOf(guest), -6.0f);
     }
 
     float best = std::clamp(runnerX, low, high), bestValue = -1e9f;
     std::vector<std::pair<float, float>> surely, maybe;  // per lane, kept to spare an allocation a lane
+    // Neighbouring lanes mostly go through the same gates: the verdict is kept while they do.
+    bool gatesKnown = false;
+    uint64_t surelyBefore = 0, maybeBefore = 0;
+    float gatesValue = 0;
     for (float lane = low; lane <= high + 1e-3f; lane += 0.05f) {
         float value = -0.05f * std::fabs(lane - runnerX);
         surely.clear();
         maybe.clear();
-        for (const Seen& g : gates) {
+        uint64_t surelyNow = 0, maybeNow = 0;
+        for (size_t i = 0; i < gates.size(); ++i) {
+            const Seen& g = gates[i];
             float off = std::fabs(lane - g.x) - g.halfWidth;
-            if (off < kSureTouch) surely.push_back({g.z, g.value});
-            if (off < kSureMiss) maybe.push_back({g.z, g.value});
+            uint64_t bit = i < 64 ? uint64_t{1} << i : 0;
+            if (off < kSureTouch) surely.push_back({g.z, g.value}), surelyNow |= bit;
+            if (off < kSureMiss) maybe.push_back({g.z, g.value}), maybeNow |= bit;
         }
-        if (!gates.empty()) value += std::min(shapeValue(fat, test, surely), shapeValue(fat, test, maybe));
-        for (const Seen& s : seen) {
-            if (std::fabs(lane - s.x) - s.halfWidth >= (s.value > 0 ? kSureTouch : kSureMiss)) continue;
+        if (!gates.empty()) {
+            if (!gatesKnown || gates.size() > 64 || surelyNow != surelyBefore || maybeNow != maybeBefore) {
+                gatesValue = std::min(shapeValue(fat, test, surely), shapeValue(fat, test, maybe));
+                gatesKnown = true;
+                surelyBefore = surelyNow;
+                maybeBefore = maybeNow;
+            }
+            value += gatesValue;
+        }
+        for (const Weighed& s : seen) {
+            if (std::fabs(lane - s.x) - s.halfWidth >= s.miss) continue;
             // A lane she cannot reach before the item counts for little; the nearer row decides.
-            float reach = kSteerSpeed * std::max(s.z, 0.0f) / speed + 0.1f;
-            float reachable = std::fabs(lane - runnerX) <= reach ? 1.0f : 0.3f;
-            value += s.value * reachable / (1.0f + std::max(s.z, 0.0f) / 3.0f);
+            value += std::fabs(lane - runnerX) <= s.reach ? s.reachableWorth : s.farWorth;
         }
         if (value > bestValue + 1e-4f) {
             bestValue = value;

@@ -1,5 +1,7 @@
 #include "device/AutoRotate.h"
 
+#include <cstring>
+
 #include "device/PerformanceSettings.h"
 #include "engine/Object.h"
 #include "engine/World.h"
@@ -21,7 +23,13 @@ void AutoRotate::start() {
 
 void AutoRotate::update() {
     float dt = world().time().deltaTime();
-    transform().setLocalRotation(transform().localRotation() * Quat::euler(Axis * (speed * dt)));
+    Vec3 angles = Axis * (speed * dt);
+    // Compared bit for bit, so that the kept turn is always the one working it out would give.
+    if (std::memcmp(&angles, &turnFor, sizeof angles) != 0) {
+        turnFor = angles;
+        turn = Quat::euler(angles);
+    }
+    transform().setLocalRotation(transform().localRotation() * turn);
     if (UpDown) {
         Vec3 p = transform().position();
         float t = static_cast<float>(world().time().time());

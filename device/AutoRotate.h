@@ -20,6 +20,11 @@ public:
     void reflect(engine::Reflector& r) override;
     void start() override;
     void update() override;
+
+private:
+    // The turn of one frame, kept while the frame time and speed stay the same (they mostly do).
+    engine::Vec3 turnFor{NAN, NAN, NAN};
+    engine::Quat turn;
 };
 
 class AutoRotateBoost : public engine::Component {

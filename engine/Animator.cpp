@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Device.h"
 #include "engine/Object.h"
@@ -206,10 +207,16 @@ int Animator::BoundLayer::stateIndex(const std::string& name) const {
     return -1;
 }
 
-Nanos Animator::BoundLayer::lengthOf(int s) const {
-    float seconds = s >= 0 ? states[static_cast<size_t>(s)].length : 1.0f;
+namespace {
+Nanos lengthFrom(float seconds) {
     Nanos n = seconds > 0 ? durationNanos(seconds) : 0;
     return n > 0 ? n : durationNanos(1.0);  // reported as a problem; counted as a second
+}
+}  // namespace
+
+Nanos Animator::BoundLayer::lengthOf(int s) const {
+    if (s >= 0 && static_cast<size_t>(s) < lengths.size()) return lengths[static_cast<size_t>(s)];
+    return lengthFrom(s >= 0 ? states[static_cast<size_t>(s)].length : 1.0f);
 }
 
 Nanos Animator::BoundLayer::stateLength() const { return lengthOf(state); }
@@ -273,6 +280,10 @@ void Animator::bind() const {
         for (const AnimatorState& s : def.states)
             if (layer.stateIndex(s.name) < 0 && !s.name.empty() && !isAnyStateName(s.name)) layer.states.push_back(s);
         layer.defaultState = layer.states.empty() ? -1 : std::max(0, layer.stateIndex(def.defaultState));
+        for (const AnimatorState& st : layer.states) {
+            layer.lengths.push_back(lengthFrom(st.length));
+            layer.rates.push_back(designerRate(st.speed));
+        }
         layer.fromState.resize(layer.states.size());
         for (const AnimatorTransition& t : def.transitions) {
             BoundTransition bt;
@@ -511,8 +522,8 @@ Json Animator::snapshot() const {
     return out;
 }
 
-bool Animator::ready(const BoundTransition& t, const BoundLayer& layer) const {
-    if (t.hasExitTime && layer.normalized() < static_cast<double>(t.exitTime)) return false;
+bool Animator::ready(const BoundTransition& t, const BoundLayer&, double normalized) const {
+    if (t.hasExitTime && normalized < static_cast<double>(t.exitTime)) return false;
     for (const BoundCondition& c : t.conditions) {
         const ParameterSlot& p = params[static_cast<size_t>(c.param)];
         bool isInt = p.def.type == AnimatorParameterType::Int;
@@ -558,14 +569,25 @@ void Animator::fire(const BoundTransition& t, BoundLayer& layer) {
 
 void Animator::advance(Nanos scaledDelta) {
     ensureBound();
-    double rate = designerRate(speed);
+    if (!rateKnown || std::memcmp(&rateFor, &speed, sizeof speed) != 0) {
+        rateKnown = true;
+        rateFor = speed;
+        speedRate = designerRate(speed);
+    }
+    double rate = speedRate;
     for (BoundLayer& layer : layers) {
         if (layer.state < 0) continue;
-        double stateRate = rate * designerRate(layer.states[static_cast<size_t>(layer.state)].speed);
-        Nanos step = static_cast<Nanos>(std::llround(static_cast<double>(scaledDelta) * stateRate));
+        double stateRate = rate * layer.rates[static_cast<size_t>(layer.state)];
+        if (scaledDelta != layer.stepFor || std::memcmp(&stateRate, &layer.stepRate, sizeof stateRate) != 0) {
+            layer.stepFor = scaledDelta;
+            layer.stepRate = stateRate;
+            layer.step = static_cast<Nanos>(std::llround(static_cast<double>(scaledDelta) * stateRate));
+        }
+        Nanos step = layer.step;
         double before = layer.normalized();
         layer.elapsed = std::max<Nanos>(0, layer.elapsed + step);
-        noteEvents(layer, before, layer.normalized());
+        double now = layer.normalized();
+        noteEvents(layer, before, now);
         if (layer.fadeLeft > 0) {
             layer.fadeLeft = std::max<Nanos>(0, layer.fadeLeft - std::max<Nanos>(0, scaledDelta));
             layer.previousElapsed = std::max<Nanos>(0, layer.previousElapsed + step);
@@ -577,14 +599,14 @@ void Animator::advance(Nanos scaledDelta) {
         const BoundTransition* chosen = nullptr;
         for (const BoundTransition& t : layer.fromAny) {
             if (t.to == layer.state && !t.toSelf) continue;
-            if (ready(t, layer)) {
+            if (ready(t, layer, now)) {
                 chosen = &t;
                 break;
             }
         }
         if (!chosen)
             for (const BoundTransition& t : layer.fromState[static_cast<size_t>(layer.state)])
-                if (ready(t, layer)) {
+                if (ready(t, layer, now)) {
                     chosen = &t;
                     break;
                 }
@@ -785,8 +807,8 @@ void AnimatorSystem::afterRoutines() {
     // Events go out once every animator has moved on, so a listener that plays another animator
     // sees it as it is this frame; listeners may destroy anything, so each target is checked anew.
     for (size_t i = 0; i < animators.size(); ++i) {
+        if (Animator* quiet = animators[i].animator.get(); !quiet || !quiet->hasFiredEvents()) continue;
         Ref<Animator> a = animators[i].animator;
-        if (!a) continue;
         for (const std::string& name : a->takeFiredEvents()) {
             if (!a) break;
             std::vector<Ref<Component>> listeners;

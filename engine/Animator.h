@@ -158,6 +158,7 @@ public:
     void advance(Nanos scaledDelta);
     // The clip events passed since the last call, in the order they fired.
     std::vector<std::string> takeFiredEvents();
+    bool hasFiredEvents() const { return !fired.empty(); }
 
     void reflect(Reflector& r) override;
     void awake() override;
@@ -189,6 +190,13 @@ private:
         // The state left by the last transition, still blending out of the clips for `fadeLeft`.
         int previous = -1;
         Nanos previousElapsed = 0, fadeTotal = 0, fadeLeft = 0;
+        // Per state, worked out when bound: its length and its speed as a rate.
+        std::vector<Nanos> lengths;
+        std::vector<double> rates;
+        // The clock's last step, kept while the frame time and the rate stay the same.
+        Nanos stepFor = -1;
+        double stepRate = 0;
+        Nanos step = 0;
         int stateIndex(const std::string& name) const;
         Nanos stateLength() const;
         Nanos lengthOf(int s) const;
@@ -223,7 +231,8 @@ private:
     ParameterSlot* slot(const std::string& name, std::initializer_list<AnimatorParameterType> accepted,
                         const char* use) const;
     BoundLayer* layerAt(int layer) const;
-    bool ready(const BoundTransition& t, const BoundLayer& layer) const;
+    // `normalized`: the layer's normalized time this frame.
+    bool ready(const BoundTransition& t, const BoundLayer& layer, double normalized) const;
     void fire(const BoundTransition& t, BoundLayer& layer);
     void warnOnce(const std::string& key, const std::string& text) const;
     // Whether the animator system records "anim" platform events; asked first so that a game that
@@ -245,6 +254,10 @@ private:
     mutable std::vector<BoundLayer> layers;
     mutable std::vector<ParameterSlot> params;
     mutable std::set<std::string> warned;
+    // The animator's speed as a rate, kept while the speed stays the same.
+    bool rateKnown = false;
+    float rateFor = 0;
+    double speedRate = 0;
     bool registered = false;
     bool channelsBound = false;
     std::vector<Channel> channels;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "engine/Handle.h"
 #include "engine/Routine.h"
@@ -45,6 +46,8 @@ public:
     virtual void start() {}
     // The base versions of the per-frame hooks mark themselves unused, so the frame loop stops
     // calling components that do not override them. Overrides never call these base versions.
+    // Components made through addComponent or the type registry are known not to override them
+    // from the start (hooksLeftEmpty), so they never join those lists at all.
     virtual void update() { emptyHooks |= kUpdateHook; }
     virtual void lateUpdate() { emptyHooks |= kLateUpdateHook; }
     virtual void fixedUpdate() { emptyHooks |= kFixedUpdateHook; }
@@ -75,27 +78,50 @@ protected:
     virtual void onRelease() {}
     // Engine parts that keep something worked out from the object's world placement (collider
     // bounds) ask to be told when it changes, so that they never have to look for changes.
+    // `turnedInPlace`: only the object's own rotation changed, so its position and scale are the same.
     void watchTransform(bool on);
-    virtual void transformChanged() {}
+    virtual void transformChanged(bool /*turnedInPlace*/) {}
+
+    static constexpr uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
+    // The per-frame hooks that T leaves as they are here, read from T's own declarations. A hook
+    // T declares where this class cannot see it counts as overridden.
+    template <class T>
+    static constexpr uint8_t hooksLeftEmpty() {
+        uint8_t empty = 0;
+        if constexpr (requires { &T::update; })
+            if constexpr (std::is_same_v<decltype(&T::update), void (Component::*)()>) empty |= kUpdateHook;
+        if constexpr (requires { &T::lateUpdate; })
+            if constexpr (std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) empty |= kLateUpdateHook;
+        if constexpr (requires { &T::fixedUpdate; })
+            if constexpr (std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) empty |= kFixedUpdateHook;
+        return empty;
+    }
 
 private:
     friend class Object;
     friend class Transform;
     friend class World;
-
-    static constexpr uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
+    friend class TypeRegistry;
 
     Object* owner = nullptr;
-    uint8_t emptyHooks = 0;
-    bool enabledSelf = true;
-    bool awoken = false;
-    bool started = false;
-    bool enableDelivered = false;  // onEnable ran and onDisable has not yet
-    bool destroyRequested = false;
-    bool destroying = false;  // destroyed on its own: its hooks are running or have run
-    bool released = false;    // onRelease ran and the world forgot it; only its memory is left
-    bool watchingTransform = false;
-    uint8_t listedHooks = 0;  // the world's hook lists this component is on
+    // Flags as bits: a big scene has a few of these per object.
+    uint8_t emptyHooks : 3 = 0;
+    uint8_t listedHooks : 3 = 0;  // the world's hook lists this component is on
+    bool enabledSelf : 1 = true;
+    bool awoken : 1 = false;
+    bool started : 1 = false;
+    bool enableDelivered : 1 = false;  // onEnable ran and onDisable has not yet
+    bool destroyRequested : 1 = false;
+    bool destroying : 1 = false;  // destroyed on its own: its hooks are running or have run
+    bool released : 1 = false;    // onRelease ran and the world forgot it; only its memory is left
+    bool watchingTransform : 1 = false;
+
+protected:
+    // One byte a derived engine type may keep something of its own in (the transform its stale
+    // mark), so that it need not grow by a word: a big scene has one of those per object.
+    mutable uint8_t spareByte = 0;
+
+private:
     static constexpr uint32_t kNotWaiting = UINT32_MAX;
     uint32_t pendingSlot = kNotWaiting;  // its place in the world's list of those waiting to start
     uint64_t serial = 0;                 // creation order among the world's behaviours

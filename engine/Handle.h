@@ -29,6 +29,9 @@ public:
         return life;
     }
 
+    // Every Ref to it reads null (it was destroyed), told without making a lifetime.
+    bool refsExpired() const { return life && !life->alive; }
+
 protected:
     // Every Ref reads null from now on, ahead of the memory going (see World's two-phase destroy).
     void expireRefs() {

@@ -2,6 +2,9 @@
 
 #include <cxxabi.h>
 #include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <set>
 
 #include "engine/World.h"
 
@@ -72,29 +75,44 @@ void Component::watchTransform(bool on) {
 
 // ---- Transform ----
 
+namespace {
+// Setting what a transform already holds changes nothing, so nothing is marked or told (a follower
+// set to the same rotation every frame). Bit for bit, so that even a zero's sign counts as a change.
+template <class T>
+bool unchanged(const T& held, const T& next) {
+    return std::memcmp(&held, &next, sizeof(T)) == 0;
+}
+}  // namespace
+
 Transform* Transform::parent() const {
     Object* p = object().parent();
     return p ? &p->transform() : nullptr;
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
+    if (unchanged(localPos, p)) return;
     localPos = p;
     changed();
 }
 
 void Transform::setLocalRotation(const Quat& q) {
-    localRot = q.normalized();
-    changed();
+    Quat r = q.normalized();
+    if (unchanged(localRot, r)) return;
+    localRot = r;
+    changed(true);
 }
 
 void Transform::setLocalScale(const Vec3& s) {
+    if (unchanged(localScl, s)) return;
     localScl = s;
     changed();
 }
 
 void Transform::setLocalEulerAngles(const Vec3& degrees) {
-    localRot = Quat::euler(degrees);
-    changed();
+    Quat r = Quat::euler(degrees);
+    if (unchanged(localRot, r)) return;
+    localRot = r;
+    changed(true);
 }
 
 void Transform::refreshWorld() const {
@@ -106,16 +124,19 @@ void Transform::refreshWorld() const {
     } else {
         cached = {localPos, localRot, localScl};
     }
-    worldStale = false;
+    markStale(kFresh);
 }
 
-void Transform::changed() {
-    if (worldStale) return;
-    worldStale = true;
+void Transform::changed(bool turnedInPlace) {
+    uint8_t was = spareByte;
+    if (was == kStale || (turnedInPlace && was == kTurned)) return;
+    markStale(turnedInPlace ? kTurned : kStale);
     Object& self = object();
     if (self.transformWatchers > 0)
         for (auto& c : self.components)
-            if (c->watchingTransform) c->transformChanged();
+            if (c->watchingTransform) c->transformChanged(turnedInPlace);
+    // The children were told in full already when this one was first marked.
+    if (was == kTurned) return;
     for (auto& child : self.childObjects) child->transformComponent->changed();
 }
 
@@ -128,14 +149,18 @@ Vec3 divide(const Vec3& v, const Vec3& s) {
 
 void Transform::setPosition(const Vec3& p) {
     const Transform* par = parent();
-    localPos = par ? divide(par->rotation().inverse() * (p - par->position()), par->lossyScale()) : p;
+    Vec3 local = par ? divide(par->rotation().inverse() * (p - par->position()), par->lossyScale()) : p;
+    if (unchanged(localPos, local)) return;
+    localPos = local;
     changed();
 }
 
 void Transform::setRotation(const Quat& q) {
     const Transform* par = parent();
-    localRot = par ? (par->rotation().inverse() * q).normalized() : q.normalized();
-    changed();
+    Quat local = par ? (par->rotation().inverse() * q).normalized() : q.normalized();
+    if (unchanged(localRot, local)) return;
+    localRot = local;
+    changed(true);
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const { return rotation() * scale(lossyScale(), local) + position(); }
@@ -182,7 +207,16 @@ void Transform::setSiblingIndex(int index) {
 
 // ---- Object ----
 
+const std::string& Object::sharedTag(std::string text) {
+    static std::mutex guard;
+    static std::set<std::string, std::less<>> texts;  // never shrinks: objects point into it
+    std::lock_guard lock(guard);
+    return *texts.insert(std::move(text)).first;
+}
+
 Object::Object(World& world, std::string name_) : name(std::move(name_)), owningWorld(&world) {
+    static const std::string& untagged = sharedTag(kUntagged);
+    tagName = &untagged;
     auto t = std::make_unique<Transform>();
     t->owner = this;
     transformComponent = t.get();
@@ -193,13 +227,13 @@ Object::~Object() {
     // Children first, then own components, so nothing sees a half-torn parent.
     childObjects.clear();
     components.clear();
-    if (tagName != kUntagged) owningWorld->retag(*this, tagName, kUntagged);
+    if (*tagName != kUntagged) owningWorld->retag(*this, *tagName, kUntagged);
 }
 
 void Object::setTag(std::string value) {
-    if (value == tagName) return;
-    owningWorld->retag(*this, tagName, value);
-    tagName = std::move(value);
+    if (value == *tagName) return;
+    owningWorld->retag(*this, *tagName, value);
+    tagName = &sharedTag(std::move(value));
 }
 
 Object* Object::child(int index) const {

@@ -67,19 +67,28 @@ private:
         Vec3 scale = Vec3::one();
     };
     const Placement& placement() const {
-        if (worldStale) refreshWorld();
+        if (worldStale()) refreshWorld();
         return cached;
     }
     void refreshWorld() const;
-    // This placement and every one below it in the hierarchy must be worked out again.
-    void changed();
+    // This placement and every one below it in the hierarchy must be worked out again. Turned in
+    // place: only this transform's own rotation changed (its children still move).
+    void changed(bool turnedInPlace = false);
 
     Vec3 localPos{};
     Quat localRot{};
     Vec3 localScl = Vec3::one();
     mutable Placement cached;
-    // A stale transform's children are stale too, so marking stops at one that already is.
-    mutable bool worldStale = true;
+    // A stale transform's children are stale too, so marking stops at one that already is. Its
+    // watchers are told once per kind of change: one that was only told of a turn in place still
+    // hears of a move. The mark is the component's spare byte, set from the start: nothing is
+    // worked out yet.
+    enum Staleness : uint8_t { kFresh = 0, kTurned = 1, kStale = 2 };
+    bool worldStale() const { return spareByte != kFresh; }
+    void markStale(Staleness s) const { spareByte = s; }
+
+public:
+    Transform() { markStale(kStale); }
 };
 
 class Object : public Trackable {
@@ -94,11 +103,13 @@ public:
 
 private:
     mutable uint32_t hierarchyOrder = 0;  // depth-first place, numbered when a look-up needs it
-    std::string tagName = kUntagged;
+    // Tags are few and every object has one: each object points at the one shared copy of its text.
+    const std::string* tagName;
+    static const std::string& sharedTag(std::string text);
 
 public:
     // The world keeps its objects by tag, so the tag changes only through setTag.
-    const std::string& tag() const { return tagName; }
+    const std::string& tag() const { return *tagName; }
     void setTag(std::string value);
 
 public:
@@ -109,7 +120,7 @@ public:
     bool activeSelf() const { return shown; }
     bool activeInHierarchy() const { return shownInHierarchy; }
     void setActive(bool value);
-    bool compareTag(const std::string& t) const { return tagName == t; }
+    bool compareTag(const std::string& t) const { return *tagName == t; }
     bool isDestroyed() const { return destroyRequested; }
 
     Object* parent() const { return parentObject; }
@@ -124,6 +135,7 @@ public:
     template <class T, class... Args>
     T* addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->emptyHooks |= Component::hooksLeftEmpty<T>();
         T* raw = c.get();
         attach(std::move(c));
         return raw;

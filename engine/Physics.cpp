@@ -514,6 +514,33 @@ void PhysicsSystem::colliderChanged(Collider& c) {
     }
 }
 
+// A collider that turns in place is filed, from its first turn on, under a box that holds it in
+// every rotation about its pivot: later turns leave that box as it is, and cost nothing until a body
+// comes near.
+void PhysicsSystem::colliderTurned(Collider& c) {
+    if (!c.turning) {
+        c.turning = true;
+        colliderChanged(c);
+        return;
+    }
+    if (c.place == Collider::Place::Parked) colliderChanged(c);
+}
+
+Bounds PhysicsSystem::restingBounds(const Collider& c) {
+    WorldPose pose = worldPose(c.transform());
+    if (!c.turning) return c.boundsAt(pose);
+    ColliderShape s = c.shapeAt(pose);
+    float reach;
+    if (s.kind == ColliderShape::Kind::Box)
+        reach = (s.center - pose.position).length() + s.halfExtents.length();
+    else
+        reach = std::max((s.segmentA - pose.position).length(), (s.segmentB - pose.position).length()) + s.radius;
+    // Rounding must not leave a corner of the turned shape outside.
+    reach = reach * (1.0f + 1e-5f) + kTouch;
+    Vec3 r{reach, reach, reach};
+    return {pose.position - r, pose.position + r};
+}
+
 void PhysicsSystem::queue(Collider& c, size_t sortedSlot) {
     c.place = Collider::Place::Queued;
     c.slot = queued.size();
@@ -524,7 +551,7 @@ void PhysicsSystem::queue(Collider& c, size_t sortedSlot) {
 // Puts a queued collider's new bounds into the slot it kept in `sorted` and moves it along to where
 // they sort, telling each collider it passes its new slot. False when it no longer belongs there.
 bool PhysicsSystem::resettle(Collider& c, size_t at) {
-    Bounds box = c.boundsAt(worldPose(c.transform()));
+    Bounds box = restingBounds(c);
     if (!finite(box) || box.max.z - box.min.z > kLongCollider) return false;
     std::vector<Entry>& items = sorted.items;
     items[at].box = box;
@@ -585,6 +612,14 @@ void PhysicsSystem::unlist(Collider& c) {
 
 void Collider::shapeChanged() {
     if (system) system->colliderChanged(*this);
+}
+
+void Collider::transformChanged(bool turnedInPlace) {
+    if (!system) return;
+    if (turnedInPlace)
+        system->colliderTurned(*this);
+    else
+        system->colliderChanged(*this);
 }
 
 void PhysicsSystem::forgetCollider(Collider& c) {
@@ -700,7 +735,7 @@ void PhysicsSystem::settleQueued() {
             sorted.items[at].collider = nullptr;
             ++sorted.holes;
         }
-        Bounds box = c->boundsAt(worldPose(c->transform()));
+        Bounds box = restingBounds(*c);
         if (!finite(box)) {
             c->place = Collider::Place::Parked;
         } else if (box.max.z - box.min.z > kLongCollider) {
@@ -825,7 +860,14 @@ void PhysicsSystem::findResting(const Entry& moving, const SortedList& list) {
 
 // The exact tests round differently with their sides swapped, so the one that starts first along z
 // always goes first: touching shapes then give the same answer however the lists are kept.
-void PhysicsSystem::considerResting(const Entry& moving, const Entry& resting) {
+void PhysicsSystem::considerResting(const Entry& moving, const Entry& filed) {
+    // A turning collider is filed under a roomier box: everything below goes by its true bounds.
+    Entry exact;
+    if (filed.collider->turning) {
+        exact = {filed.collider, filed.collider->boundsAt(worldPose(filed.collider->transform()))};
+        if (!finite(exact.box) || exact.box.min.z > moving.box.max.z || exact.box.max.z < moving.box.min.z) return;
+    }
+    const Entry& resting = filed.collider->turning ? exact : filed;
     if (resting.box.min.z <= moving.box.min.z)
         consider(resting, moving);
     else

@@ -180,8 +180,24 @@ private:
 };
 
 class Collider : public Component {
+    // Where the system keeps the collider: nowhere (not registered), waiting for its bounds to be
+    // worked out, in one of the lists of colliders without a body, parked (bounds not finite), or
+    // among the bodies' colliders of the last step.
+    enum class Place : uint8_t { None, Queued, Sorted, Recent, Long, Parked, Moving };
+    // Declared ahead of the rest so that they share a word with the trigger flag: a long track
+    // has tens of thousands of colliders.
+    Place place = Place::None;
+
 public:
     bool isTrigger = false;
+
+private:
+    // It turns in place (a spinning item): while it rests, the system keeps a box that holds it
+    // in every rotation about its pivot, and works out its true bounds only when a body comes near.
+    bool turning = false;
+    int contactCount = 0;
+
+public:
     ShapeField<Vec3> center{this, {}};  // offset in the object's space
 
     ~Collider() override;
@@ -207,7 +223,7 @@ protected:
     // Shapes with a cheaper way to their bounds say so.
     virtual Bounds boundsAt(const WorldPose& pose) const { return shapeAt(pose).bounds(); }
     Vec3 worldCenter(const WorldPose& pose) const { return pose.rotation * scale(pose.scale, center) + pose.position; }
-    void transformChanged() override { shapeChanged(); }
+    void transformChanged(bool turnedInPlace) override;
     template <class T>
     static void reflectShape(Reflector& r, const char* name, ShapeField<T>& field) {
         T value = field;
@@ -218,18 +234,11 @@ protected:
 private:
     friend class PhysicsSystem;
 
-    // Where the system keeps the collider: nowhere (not registered), waiting for its bounds to be
-    // worked out, in one of the lists of colliders without a body, parked (bounds not finite), or
-    // among the bodies' colliders of the last step.
-    enum class Place : uint8_t { None, Queued, Sorted, Recent, Long, Parked, Moving };
-
     PhysicsSystem* system = nullptr;
-    Place place = Place::None;
     size_t slot = 0;         // index in the list `place` names
     uint64_t serial = 0;     // registration order; orders events
     uint64_t bodyStamp = 0;  // step in which stepBody was found
     Rigidbody* stepBody = nullptr;
-    int contactCount = 0;
 };
 
 template <class T>
@@ -319,6 +328,9 @@ private:
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
     void colliderChanged(Collider& c);
+    void colliderTurned(Collider& c);
+    // The box a resting collider is filed under.
+    static Bounds restingBounds(const Collider& c);
     void unlist(Collider& c);
     void queue(Collider& c, size_t sortedSlot = kNowhere);
     bool resettle(Collider& c, size_t at);

@@ -132,15 +132,19 @@ void World::endConstruction() {
         bool parentShown = o->parentObject ? o->parentObject->shownInHierarchy : true;
         o->shownInHierarchy = parentShown && o->shown;
     }
+    // A component destroyed by another one's hook keeps its memory until the loop is done, so
+    // plain pointers serve (a Ref would give every component of the content a lifetime).
+    HoldBuried hold(holdingBuried);
+    std::vector<Component*> list;
     for (auto& r : built) {
         Object* o = r.get();
         if (!o || !o->shownInHierarchy) continue;
-        std::vector<Ref<Component>> list;
-        for (auto& c : o->components) list.emplace_back(c.get());
-        for (auto& c : list)
-            if (c && c.get() != o->transformComponent) {
-                listHooks(c.get());
-                deliverAwakeAndEnable(c.get());
+        list.clear();
+        for (auto& c : o->components) list.push_back(c.get());
+        for (Component* c : list)
+            if (!c->refsExpired() && c != o->transformComponent) {
+                listHooks(c);
+                deliverAwakeAndEnable(c);
             }
     }
 }
@@ -149,12 +153,23 @@ void World::registerComponent(Component* c) {
     if (dynamic_cast<Transform*>(c)) return;
     c->serial = ++componentSerial;
     listHooks(c);
-    for (auto& [type, entry] : typeMembers)
-        if (entry.matches(c)) {
-            entry.members.push_back(c);
-            c->typeLists |= entry.bit;
-            ++entry.changes;
-        }
+    // Which lists take it depends only on its type, so that is worked out once a type.
+    const ListsTaking& taking = listsTaking(c);
+    for (size_t i = 0; i < membersInOrder.size(); ++i) {
+        TypeMembers& entry = *membersInOrder[i];
+        if (i < 64 ? !((taking.lists >> i) & 1) : !entry.matches(c)) continue;
+        entry.members.push_back(c);
+        c->typeLists |= entry.bit;
+        ++entry.changes;
+    }
+}
+
+const World::ListsTaking& World::listsTaking(const Component* c) const {
+    ListsTaking& taking = listsByType[&typeid(*c)];
+    size_t lists = std::min<size_t>(membersInOrder.size(), 64);
+    for (; taking.known < lists; ++taking.known)
+        if (membersInOrder[taking.known]->matches(c)) taking.lists |= uint64_t{1} << taking.known;
+    return taking;
 }
 
 void World::unregisterComponent(Component* c) {
@@ -181,10 +196,15 @@ World::TypeMembers& World::members(std::type_index type, bool (*matches)(const C
     auto [it, added] = typeMembers.try_emplace(type, TypeMembers{matches, {}, 0, 0});
     if (added) {  // the first time this type is asked for, every component is looked at once
         TypeMembers& entry = it->second;
+        membersInOrder.push_back(&entry);
         if (typeMembers.size() <= 64) entry.bit = uint64_t{1} << (typeMembers.size() - 1);
+        size_t index = membersInOrder.size() - 1;
+        auto takes = [&](const Component* c) {
+            return index < 64 ? ((listsTaking(c).lists >> index) & 1) != 0 : matches(c);
+        };
         for (Object* o : allObjects())
             for (auto& c : o->components)
-                if (c->serial != 0 && matches(c.get())) {
+                if (c->serial != 0 && takes(c.get())) {
                     entry.members.push_back(c.get());
                     c->typeLists |= entry.bit;
                 }
@@ -294,9 +314,11 @@ void World::deliverAwakeAndEnable(Component* c) {
         c->pendingSlot = static_cast<uint32_t>(pendingStart.size());
         pendingStart.push_back(c);
         ++activations;
-        Ref<Component> alive(c);
-        c->awake();
-        if (!alive) return;
+        {
+            HoldBuried hold(holdingBuried);
+            c->awake();
+        }
+        if (c->refsExpired()) return;
     }
     if (!c->enableDelivered && c->isActiveAndEnabled()) {
         c->enableDelivered = true;
@@ -374,7 +396,7 @@ struct StepDepth {
 void World::freeBuried() {
     // Only between the stages of the outermost frame: a frame run from inside a hook has that
     // hook's object below it on the stack.
-    if (stepDepth > 1 || (buriedObjects.empty() && buriedComponents.empty())) return;
+    if (stepDepth > 1 || holdingBuried > 0 || (buriedObjects.empty() && buriedComponents.empty())) return;
     auto components = std::move(buriedComponents);
     auto objects = std::move(buriedObjects);
     buriedComponents.clear();

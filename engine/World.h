@@ -62,7 +62,11 @@ public:
     using Factory = std::function<std::unique_ptr<Component>()>;
     template <class T>
     void add(const std::string& name) {
-        factories[name] = [] { return std::make_unique<T>(); };
+        factories[name] = []() -> std::unique_ptr<Component> {
+            auto c = std::make_unique<T>();
+            c->emptyHooks |= Component::hooksLeftEmpty<T>();
+            return c;
+        };
         names[std::type_index(typeid(T))] = name;
     }
     std::unique_ptr<Component> create(const std::string& name) const {
@@ -350,7 +354,16 @@ private:
     uint64_t tagVersion = 0;
     mutable Remembered mainCamera;
     mutable std::map<std::type_index, TypeMembers> typeMembers;
-    mutable std::vector<TypeMembers*> membersBySlot;  // into typeMembers, by membersOf's slot
+    mutable std::vector<TypeMembers*> membersBySlot;   // into typeMembers, by membersOf's slot
+    mutable std::vector<TypeMembers*> membersInOrder;  // into typeMembers, in the order first asked for
+    // For each concrete type of component made so far: which of the first 64 lists of
+    // membersInOrder take it, worked out for the first `known` of them.
+    struct ListsTaking {
+        uint64_t lists = 0;
+        size_t known = 0;
+    };
+    mutable std::map<const std::type_info*, ListsTaking> listsByType;
+    const ListsTaking& listsTaking(const Component* c) const;
     uint64_t hierarchyVersion = 0;
     uint64_t attachmentVersion = 0;
     mutable uint64_t numberedVersion = static_cast<uint64_t>(-1);
@@ -366,6 +379,16 @@ private:
     std::vector<std::unique_ptr<Component>> buriedComponents;
     int constructionDepth = 0;
     int stepDepth = 0;
+    // Above zero while the world walks components by plain pointer through hooks that may destroy
+    // some: the destroyed ones' memory stays until it is back to zero.
+    int holdingBuried = 0;
+    struct HoldBuried {
+        explicit HoldBuried(int& d) : depth(d) { ++depth; }
+        ~HoldBuried() { --depth; }
+        HoldBuried(const HoldBuried&) = delete;
+        HoldBuried& operator=(const HoldBuried&) = delete;
+        int& depth;
+    };
     bool tearingDown = false;
 };
 

@@ -117,6 +117,75 @@ TEST(FrameLoopLists, ChangesDuringAStageFollowCreationOrder) {
     }
 }
 
+struct HookCalls {
+    int fixed = 0, frame = 0, late = 0;
+    bool operator==(const HookCalls&) const = default;
+};
+class Counted : public Component {
+public:
+    HookCalls* calls = nullptr;
+};
+class PublicHooks : public Counted {
+public:
+    void fixedUpdate() override { ++calls->fixed; }
+    void update() override { ++calls->frame; }
+    void lateUpdate() override { ++calls->late; }
+};
+class PrivateHooks : public Counted {
+    void fixedUpdate() override { ++calls->fixed; }
+    void update() override { ++calls->frame; }
+    void lateUpdate() override { ++calls->late; }
+};
+class ProtectedHooks : public Counted {
+protected:
+    void fixedUpdate() override { ++calls->fixed; }
+    void update() override { ++calls->frame; }
+    void lateUpdate() override { ++calls->late; }
+};
+class InheritedHooks : public PublicHooks {};
+class LateOnly : public Counted {
+public:
+    void lateUpdate() override { ++calls->late; }
+};
+
+// Which hooks a type overrides is read from its declarations when it is made, by type or by name:
+// an override must be called however it is declared, and a hook left as it is never.
+TEST(FrameLoopLists, OverriddenHooksAreCalledHoweverTheyAreDeclared) {
+    struct Case {
+        const char* type;
+        std::function<Counted*(Object&)> make;
+        HookCalls expected;
+    };
+    auto by = []<class T>(T*) { return [](Object& o) -> Counted* { return o.addComponent<T>(); }; };
+    const std::vector<Case> cases = {
+        {"PublicHooks", by(static_cast<PublicHooks*>(nullptr)), {3, 3, 3}},
+        {"PrivateHooks", by(static_cast<PrivateHooks*>(nullptr)), {3, 3, 3}},
+        {"ProtectedHooks", by(static_cast<ProtectedHooks*>(nullptr)), {3, 3, 3}},
+        {"InheritedHooks", by(static_cast<InheritedHooks*>(nullptr)), {3, 3, 3}},
+        {"LateOnly", by(static_cast<LateOnly*>(nullptr)), {0, 0, 3}},
+        {"Counted", by(static_cast<Counted*>(nullptr)), {0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        for (bool byName : {false, true}) {
+            SCOPED_TRACE(std::string(c.type) + (byName ? " made by name" : " made by type"));
+            World world;
+            world.time().setFixedDeltaTime(0.02f);
+            world.types().add<PublicHooks>("PublicHooks");
+            world.types().add<PrivateHooks>("PrivateHooks");
+            world.types().add<ProtectedHooks>("ProtectedHooks");
+            world.types().add<InheritedHooks>("InheritedHooks");
+            world.types().add<LateOnly>("LateOnly");
+            world.types().add<Counted>("Counted");
+            Object* o = world.createObject("o");
+            auto* made = byName ? dynamic_cast<Counted*>(o->addComponentByName(c.type)) : c.make(*o);
+            ASSERT_NE(made, nullptr);
+            HookCalls calls;
+            made->calls = &calls;
+            for (int i = 0; i < 3; ++i) world.step(0.02f);
+            EXPECT_EQ(calls, c.expected);
+        }
+}
+
 class Marker : public Component {};
 class SubMarker : public Marker {};
 
