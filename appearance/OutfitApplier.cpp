@@ -201,7 +201,7 @@ void OutfitApplier<Self>::Update_ChineseCrown(int index, float Score) {
 
 template <class Self>
 void OutfitApplier<Self>::wearBodyColor(int index) {
-    outfit::wearBodyColor(BodyColor, index);
+    outfit::wearBodyColor(BodyColor, index, this->object());
 }
 
 template <class Self>

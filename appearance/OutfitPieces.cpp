@@ -71,7 +71,27 @@ void addSmell(Object& piece, ParticleType type, float scale, float raise) {
     if (raise != 0) fx->transform().setLocalPosition(fx->transform().localPosition() + Vec3{0, raise, 0});
 }
 
-void wearBodyColor(const std::vector<MakeOver>& list, int index) {
+namespace {
+
+void paintSkinParts(Object& character, const Renderer* body, const std::vector<Ref<Material>>& skins, Material& skin) {
+    for (Renderer* r : character.getComponentsInChildren<Renderer>(true)) {
+        if (r == body) continue;
+        std::vector<Material*> slots = r->sharedMaterials();
+        bool changed = false;
+        for (Material*& slot : slots) {
+            bool isSkin = std::any_of(skins.begin(), skins.end(), [slot](const Ref<Material>& s) { return s == slot; });
+            if (isSkin && slot != &skin) {
+                slot = &skin;
+                changed = true;
+            }
+        }
+        if (changed) r->setSharedMaterials(slots);
+    }
+}
+
+}  // namespace
+
+void wearBodyColor(const std::vector<MakeOver>& list, int index, Object& character) {
     if (list.empty()) return;
     hideAll(list);
     Object* piece = list[static_cast<size_t>(std::clamp(index, 0, count(list) - 1))].Object.get();
@@ -81,7 +101,10 @@ void wearBodyColor(const std::vector<MakeOver>& list, int index) {
     if (skins.empty()) return;
     int k = std::clamp(GameData::Store().getInt("BodyMat", 0), 0, count(skins) - 1);
     Material* skin = skins[static_cast<size_t>(k)].get();
-    if (Renderer* r = rendererOf(*piece); r && skin) copyMainTexture(*r, *skin);
+    if (!skin) return;
+    Renderer* body = rendererOf(*piece);
+    if (body) copyMainTexture(*body, *skin);
+    paintSkinParts(character, body, skins, *skin);
 }
 
 Object* wearShoes(const std::vector<MakeOver2>& shoes, int i, Material* mat) {

@@ -43,7 +43,9 @@ bool removeSmell(engine::Object& piece);
 // Leaves a smell effect on the piece, scaled and raised on the piece's vertical axis.
 void addSmell(engine::Object& piece, ParticleType type, float scale, float raise);
 // Shows body piece `index` (clamped) painted with the skin colour saved as "BodyMat".
-void wearBodyColor(const std::vector<MakeOver>& list, int index);
+// Shows the body piece of `index` in the stored skin; every other part of `character` drawn in one
+// of the skins (her arms, face and neck) takes the same one.
+void wearBodyColor(const std::vector<MakeOver>& list, int index, engine::Object& character);
 // Hides every pair and shows pair i (1-based; 0 is barefoot) in the given look; returns the part
 // a smell goes on, null when barefoot.
 engine::Object* wearShoes(const std::vector<MakeOver2>& shoes, int i, engine::Material* mat);

@@ -139,7 +139,7 @@ void UpdateDressShop::Update_bouquet(int index, float Score) {
 }
 
 void UpdateDressShop::Update_BodyColor(int index, Material* mat) {
-    later(whileAlive(this, [this, index] { outfit::wearBodyColor(BodyColor, index); }), 0.0f);
+    later(whileAlive(this, [this, index] { outfit::wearBodyColor(BodyColor, index, object()); }), 0.0f);
     VibrationOld::Vibrate(kPickVibrationMs);
     BodyColorIndex = UpdateDress::BodyColorIndex = index;
     BodyColorMat = UpdateDress::BodyColorMat = mat;

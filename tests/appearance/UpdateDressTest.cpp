@@ -82,6 +82,8 @@ protected:
     Object* bride = nullptr;
     Object* particlesObject = nullptr;
     SkinnedMeshRenderer* body = nullptr;
+    MeshRenderer* arm = nullptr;    // hers: drawn in the first skin, with a glove
+    MeshRenderer* guest = nullptr;  // someone else's, in the same skin
     std::vector<std::unique_ptr<Material>> materials;
     std::vector<std::unique_ptr<Texture>> textures;
     std::vector<std::unique_ptr<Prefab>> prefabs;
@@ -188,6 +190,10 @@ protected:
         body = world->createObject("Body", bride)->addComponent<SkinnedMeshRenderer>();
         body->mesh = bodyMesh.get();
         dress->BlendShapedObjs.emplace_back(body);
+        arm = world->createObject("Arm", bride)->addComponent<MeshRenderer>();
+        arm->setSharedMaterials({dress->BodyColor[0].cleanMat[0].get(), material("Glove")});
+        guest = world->createObject("Guest")->addComponent<MeshRenderer>();
+        guest->setSharedMaterial(dress->BodyColor[0].cleanMat[0].get());
         if (services.particles) {
             particlesObject = world->createObject("Particles");
             auto* particles = particlesObject->addComponent<ParticleManager>();
@@ -629,6 +635,9 @@ TEST_F(UpdateDressTest, LevelStartWearsTheSavedShopOutfit) {
         }
         if (c.saved.at("DressChange") == 1 && !c.error) {
             EXPECT_EQ(drawnTexture(dress->BodyColor[0].Object.get())->name, "Skin2/tex");
+            EXPECT_EQ(arm->sharedMaterials()[0]->name, "Skin2") << "her arms follow her skin";
+            EXPECT_EQ(arm->sharedMaterials()[1]->name, "Glove") << "the glove stays";
+            EXPECT_EQ(guest->sharedMaterial()->name, "Skin0") << "nobody else changes";
         }
     }
 }
