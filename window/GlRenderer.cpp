@@ -255,10 +255,7 @@ unsigned GlRenderer::texture(const Texture* t) {
     auto it = textures.find(t);
     if (it != textures.end()) {
         GpuTexture& g = it->second;
-        bool same = g.width == t->width && g.height == t->height && g.source == t->source && g.color == t->color &&
-                    g.secondColor == t->secondColor && g.icon == t->icon && g.file == t->file &&
-                    g.revision == t->revision();
-        if (same) {
+        if (g.stamp == TextureStamp::of(*t)) {
             g.lastUsed = frame;
             return g.id;
         }
@@ -269,16 +266,7 @@ unsigned GlRenderer::texture(const Texture* t) {
     }
     Image image = t->generate();
     if (image.empty()) return whiteTexture;
-    GpuTexture g{uploadPicture(std::move(image), true),
-                 frame,
-                 t->width,
-                 t->height,
-                 t->source,
-                 t->color,
-                 t->secondColor,
-                 t->icon,
-                 t->file,
-                 t->revision()};
+    GpuTexture g{uploadPicture(std::move(image), true), frame, TextureStamp::of(*t)};
     return textures.emplace(t, std::move(g)).first->second.id;
 }
 

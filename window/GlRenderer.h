@@ -23,6 +23,7 @@
 #include "window/MeshBuilder.h"
 #include "window/SceneExtent.h"
 #include "window/TextRenderer.h"
+#include "window/TextureStamp.h"
 
 namespace window {
 
@@ -149,11 +150,7 @@ private:
         unsigned id = 0;
         int64_t lastUsed = 0;
         // What the picture was made of, so an edited or replaced texture is uploaded afresh.
-        int width = 0, height = 0;
-        engine::TextureSource source = engine::TextureSource::Solid;
-        engine::Color color, secondColor;
-        std::string icon, file;
-        uint64_t revision = 0;
+        TextureStamp stamp;
     };
     std::unordered_map<const engine::Texture*, GpuTexture> textures;
     std::vector<unsigned> retiredTextures;
