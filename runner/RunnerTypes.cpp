@@ -29,6 +29,7 @@
 #include "runner/PlayerMovement.h"
 #include "runner/ProgressBarHandler.h"
 #include "runner/ReplaceRamp.h"
+#include "runner/ScoreLabel.h"
 #include "runner/SmoothPos.h"
 #include "runner/SpawnSidePlayer.h"
 #include "runner/SquadController.h"
@@ -69,4 +70,5 @@ void registerRunnerTypes(engine::TypeRegistry& types) {
     types.add<PetFollower>("PetFollower");
     types.add<PetAnimObj>("PetAnimObj");
     types.add<PetAgain>("PetAgain");
+    types.add<ScoreLabel>("ScoreLabel");
 }
