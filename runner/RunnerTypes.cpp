@@ -12,6 +12,7 @@
 #include "runner/DestiCheck.h"
 #include "runner/DiamondCatch.h"
 #include "runner/ExtraPath.h"
+#include "runner/GappedTrack.h"
 #include "runner/GoingCamFarView.h"
 #include "runner/HintShow.h"
 #include "runner/HurdlePlayer.h"
@@ -34,6 +35,7 @@
 #include "runner/SpawnSidePlayer.h"
 #include "runner/SquadController.h"
 #include "runner/SquadPlayer.h"
+#include "runner/TrackGap.h"
 #include "runner/WorldAnchor.h"
 
 void registerRunnerTypes(engine::TypeRegistry& types) {
@@ -71,4 +73,6 @@ void registerRunnerTypes(engine::TypeRegistry& types) {
     types.add<PetAnimObj>("PetAnimObj");
     types.add<PetAgain>("PetAgain");
     types.add<ScoreLabel>("ScoreLabel");
+    types.add<GappedTrack>("GappedTrack");
+    types.add<TrackGap>("TrackGap");
 }
