@@ -6,7 +6,6 @@
 
 #include "window/GlHeaders.h"
 #include "window/MeshBuilder.h"
-#include "window/RecipeBuilder.h"
 #include "window/Shaders.h"
 #include "window/UiGeometry.h"
 
@@ -54,32 +53,20 @@ Vec3 normalizedOr(const Vec3& v, const Vec3& fallback) {
 
 // Below this many pixels across (its bounding sphere's radius), a far object is not drawn.
 constexpr float kSmallestDrawn = 1.0f;
+// How much larger than at the middle of the view a thing may show towards its edges.
+constexpr float kOffCentre = 1.3f;
+
+float determinant3(const Mat4& m) {
+    return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+           m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+           m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+}
 
 Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 void blendPremultiplied() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-}
-
-// The world box of a local box under a matrix.
-Bounds worldBox(const Mat4& model, const Bounds& local) {
-    Vec3 c = transformPoint(model, local.center()), e = local.size() * 0.5f;
-    Vec3 half;
-    for (int row = 0; row < 3; ++row) {
-        float s =
-            std::fabs(model.at(row, 0)) * e.x + std::fabs(model.at(row, 1)) * e.y + std::fabs(model.at(row, 2)) * e.z;
-        (row == 0 ? half.x : row == 1 ? half.y : half.z) = s;
-    }
-    return Bounds{c - half, c + half};
-}
-
-float distanceToBox(const Vec3& p, const Bounds& b) {
-    Vec3 lo = b.min, hi = b.max;
-    float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x});
-    float dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
-    float dz = std::max({lo.z - p.z, 0.0f, p.z - hi.z});
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 // Inverse of a view-projection matrix, for the sky's per-pixel directions (Gauss-Jordan; the
@@ -111,13 +98,7 @@ Mat4 inverse(const Mat4& m) {
 }  // namespace
 
 GlRenderer::~GlRenderer() {
-    auto release = [](GpuMesh& m) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    };
-    for (auto& [key, m] : meshes) release(m);
-    for (auto& [key, m] : recipeMeshes) release(m);
+    meshes.clear();
     for (auto& [key, t] : textures) glDeleteTextures(1, &t.id);
     for (unsigned id : retiredTextures) glDeleteTextures(1, &id);
     if (whiteTexture) glDeleteTextures(1, &whiteTexture);
@@ -127,13 +108,36 @@ GlRenderer::~GlRenderer() {
     if (flatVbo) glDeleteBuffers(1, &flatVbo);
     releaseTarget(multisampled);
     releaseTarget(scenePicture);
-    for (unsigned p : {litProgram, flatProgram, skyProgram, postProgram})
+    for (auto& byFog : lit)
+        for (LitProgram& variant : byFog)
+            if (variant.program) glDeleteProgram(variant.program);
+    for (unsigned p : {flatProgram, skyProgram, postProgram})
         if (p) glDeleteProgram(p);
 }
 
 bool GlRenderer::init(std::string& error, int samples) {
-    litProgram = linkProgram(kLitVertex, kLitFragment, error);
-    if (!litProgram) return false;
+    for (int textured = 0; textured < 2; ++textured)
+        for (int fogMode = 0; fogMode < 4; ++fogMode) {
+            unsigned p = linkProgram(litVariant(kLitVertex, textured, fogMode),
+                                     litVariant(kLitFragment, textured, fogMode), error);
+            if (!p) return false;
+            lit[textured][fogMode] = {
+                p,
+                uniform(p, "uModel"),
+                uniform(p, "uViewProjection"),
+                uniform(p, "uNormalMatrix"),
+                uniform(p, "uColor"),
+                uniform(p, "uEmission"),
+                uniform(p, "uSunDirection"),
+                uniform(p, "uSunColor"),
+                uniform(p, "uAmbient"),
+                uniform(p, "uEye"),
+                uniform(p, "uFog"),
+                uniform(p, "uTexture"),
+                uniform(p, "uFillDirection"),
+                uniform(p, "uFillColor"),
+                {uniform(p, "uSky"), uniform(p, "uSkyTop"), uniform(p, "uSkyHorizon"), uniform(p, "uFogColor")}};
+        }
     flatProgram = linkProgram(kFlatVertex, kFlatFragment, error);
     if (!flatProgram) return false;
     skyProgram = linkProgram(kSkyVertex, kSkyFragment, error);
@@ -143,16 +147,8 @@ bool GlRenderer::init(std::string& error, int samples) {
     postSceneAt = uniform(postProgram, "uScene");
     postKeepAt = uniform(postProgram, "uKeep");
     if (!text.init(error)) return false;
-    lit = {uniform(litProgram, "uModel"),         uniform(litProgram, "uViewProjection"),
-           uniform(litProgram, "uNormalMatrix"),  uniform(litProgram, "uColor"),
-           uniform(litProgram, "uEmission"),      uniform(litProgram, "uSunDirection"),
-           uniform(litProgram, "uSunColor"),      uniform(litProgram, "uAmbient"),
-           uniform(litProgram, "uEye"),           uniform(litProgram, "uFogMode"),
-           uniform(litProgram, "uFog"),           uniform(litProgram, "uTexture"),
-           uniform(litProgram, "uFillDirection"), uniform(litProgram, "uFillColor")};
-    for (auto [program, at] : {std::pair{litProgram, &litSky}, std::pair{skyProgram, &skySky}})
-        *at = {uniform(program, "uSky"), uniform(program, "uSkyTop"), uniform(program, "uSkyHorizon"),
-               uniform(program, "uFogColor")};
+    skySky = {uniform(skyProgram, "uSky"), uniform(skyProgram, "uSkyTop"), uniform(skyProgram, "uSkyHorizon"),
+              uniform(skyProgram, "uFogColor")};
     skyInverseAt = uniform(skyProgram, "uInverseViewProjection");
     flatMvpAt = uniform(flatProgram, "uMvp");
     flatColorAt = uniform(flatProgram, "uColor");
@@ -184,72 +180,6 @@ bool GlRenderer::init(std::string& error, int samples) {
     return true;
 }
 
-GlRenderer::GpuMesh GlRenderer::uploadMesh(const MeshData& data) {
-    GpuMesh g;
-    g.indexCount = static_cast<int>(data.indices.size());
-    g.subMeshes = data.subMeshes;
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ibo);
-    allocations += 2;
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)), data.vertices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    constexpr int stride = MeshData::kFloatsPerVertex * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    glBindVertexArray(0);
-    return g;
-}
-
-const GlRenderer::GpuMesh& GlRenderer::mesh(const Mesh& m) {
-    if (!m.recipe.empty()) {
-        uint64_t print = meshFingerprint(m);
-        auto it = recipeMeshes.find(&m);
-        if (it != recipeMeshes.end() && it->second.fingerprint == print) return it->second;
-        if (it != recipeMeshes.end()) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
-            glDeleteBuffers(1, &it->second.ibo);
-            recipeMeshes.erase(it);
-        }
-        GpuMesh g = uploadMesh(buildMesh(m));
-        g.fingerprint = print;
-        return recipeMeshes.emplace(&m, std::move(g)).first->second;
-    }
-    auto key = std::make_tuple(static_cast<int>(m.primitive), m.size.x, m.size.y, m.size.z);
-    auto it = meshes.find(key);
-    if (it != meshes.end()) return it->second;
-    return meshes.emplace(key, uploadMesh(buildPrimitive(m.primitive, m.size))).first->second;
-}
-
-// A slot draws its own parts of an assembly; the last slot also draws the parts of slots the
-// renderer has no material for. A plain shape is drawn whole by every slot.
-void GlRenderer::drawMesh(const GpuMesh& g, int slot, int slotCount) {
-    glBindVertexArray(g.vao);
-    if (g.subMeshes.empty()) {
-        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++drawCalls;
-        return;
-    }
-    bool plain = g.subMeshes.size() == 1 && g.subMeshes[0].material == 0;
-    for (const MeshData::SubMesh& sub : g.subMeshes) {
-        bool mine = plain || sub.material == slot || (slot == slotCount - 1 && sub.material > slot);
-        if (!mine || sub.count == 0) continue;
-        glDrawElements(GL_TRIANGLES, static_cast<int>(sub.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(sub.first) * sizeof(uint32_t)));
-        ++drawCalls;
-    }
-}
-
 unsigned GlRenderer::texture(const Texture* t) {
     if (!t) return whiteTexture;
     auto it = textures.find(t);
@@ -271,7 +201,6 @@ unsigned GlRenderer::texture(const Texture* t) {
 }
 
 void GlRenderer::endFrame() {
-    fprintf(stderr, "DBG serial %u emitters %zu\n", emitterSerial, emitters.size());
     text.endFrame();
     ++frame;
     for (unsigned id : retiredTextures) glDeleteTextures(1, &id);
@@ -422,12 +351,14 @@ void GlRenderer::drawSky(const RenderSettings& settings, const Mat4& viewProject
     glUseProgram(skyProgram);
     setSkyUniforms(skySky, settings);
     glUniformMatrix4fv(skyInverseAt, 1, GL_FALSE, inverse(viewProjection).data());
+    // Drawn after the opaque scenery at the far end of the depth range, so only the pixels that
+    // nothing covers pay for it.
     glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls;
-    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }
 
@@ -445,6 +376,26 @@ float GlRenderer::nearDistance(const Camera& camera, const Vec3& eye) const {
     return std::max(nearest, lens * 0.01f);
 }
 
+GlRenderer::LitProgram& GlRenderer::useLit(bool textured, int fogMode, const CameraLight& light) {
+    LitProgram& p = lit[textured ? 1 : 0][std::clamp(fogMode, 0, 3)];
+    if (&p == litInUse) return p;
+    litInUse = &p;
+    glUseProgram(p.program);
+    if (p.camera == light.serial) return p;
+    p.camera = light.serial;
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, light.viewProjection.data());
+    glUniform3f(p.sunDirection, light.sun.x, light.sun.y, light.sun.z);
+    glUniform3f(p.sunColor, light.sunColor.x, light.sunColor.y, light.sunColor.z);
+    glUniform3f(p.fillDirection, light.fill.x, light.fill.y, light.fill.z);
+    glUniform3f(p.fillColor, light.fillColor.x, light.fillColor.y, light.fillColor.z);
+    glUniform3f(p.ambient, light.ambient.x, light.ambient.y, light.ambient.z);
+    glUniform3f(p.eye, light.eye.x, light.eye.y, light.eye.z);
+    glUniform3f(p.fog, light.fog.x, light.fog.y, light.fog.z);
+    setSkyUniforms(p.sky, *light.settings);
+    glUniform1i(p.texture, 0);
+    return p;
+}
+
 void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int height, bool clearOwnArea) {
     glViewport(0, 0, width, height);
     auto& render = world.system<RenderSystem>();
@@ -455,6 +406,7 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
     // Pixels a radian spans at the middle of the view, to measure how large things appear.
     float pixelsPerRadian =
         static_cast<float>(height) * 0.5f / std::tan(std::clamp(camera.fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    float orthographicPixels = static_cast<float>(height) * 0.5f / std::max(camera.orthographicSize, 1e-4f);
     bool sky = camera.clearFlags == ClearFlags::Skybox && settings.sky;
     if (clearOwnArea) {
         if (camera.clearFlags == ClearFlags::Skybox || camera.clearFlags == ClearFlags::SolidColor) {
@@ -465,7 +417,6 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
             glClear(GL_DEPTH_BUFFER_BIT);
         }
     }
-    if (sky) drawSky(settings, viewProjection);
     Vec3 sun = normalizedOr(settings.sun.direction, {0, -1, 0});
     Color sunColor = settings.sun.color;
     float intensity = std::max(0.0f, settings.sun.intensity);
@@ -476,22 +427,22 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
-    glUseProgram(litProgram);
-    glUniformMatrix4fv(lit.viewProjection, 1, GL_FALSE, viewProjection.data());
-    glUniform3f(lit.sunDirection, sun.x, sun.y, sun.z);
-    glUniform3f(lit.sunColor, sunColor.r * intensity, sunColor.g * intensity, sunColor.b * intensity);
-    glUniform3f(lit.fillDirection, fill.x, fill.y, fill.z);
-    glUniform3f(lit.fillColor, fillColor.r * fillIntensity, fillColor.g * fillIntensity, fillColor.b * fillIntensity);
-    glUniform3f(lit.ambient, settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
-    glUniform3f(lit.eye, eye.x, eye.y, eye.z);
+    glCullFace(GL_BACK);
     int fogMode = !settings.fog                              ? 0
                   : settings.fogMode == FogMode::Linear      ? 1
                   : settings.fogMode == FogMode::Exponential ? 2
                                                              : 3;
-    glUniform1i(lit.fogMode, fogMode);
-    glUniform3f(lit.fog, settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity);
-    setSkyUniforms(litSky, settings);
-    glUniform1i(lit.texture, 0);
+    CameraLight light{++cameraSerial,
+                      viewProjection,
+                      sun,
+                      {sunColor.r * intensity, sunColor.g * intensity, sunColor.b * intensity},
+                      fill,
+                      {fillColor.r * fillIntensity, fillColor.g * fillIntensity, fillColor.b * fillIntensity},
+                      {settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b},
+                      eye,
+                      {settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity},
+                      &settings};
+    litInUse = nullptr;
     glActiveTexture(GL_TEXTURE0);
 
     items.clear();
@@ -517,13 +468,17 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
     sortDrawItems(items);
 
     bool blending = false, shadowsDrawn = false;
+    int cullingNow = 0;  // 0 both sides, 1 counter-clockwise fronts, 2 clockwise fronts
     for (const DrawItem& item : items) {
         Material* material = item.material;
         bool transparent = material && material->transparent();
         if (transparent && !shadowsDrawn) {
+            glDisable(GL_CULL_FACE);
+            cullingNow = 0;
+            if (sky) drawSky(settings, viewProjection);
             drawShadows(viewProjection);
             shadowsDrawn = true;
-            glUseProgram(litProgram);
+            litInUse = nullptr;
         }
         if (transparent != blending) {
             blending = transparent;
@@ -541,18 +496,51 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
             for (int i = 0; i < skinned->blendShapeCount(); ++i) weights.push_back(skinned->getBlendShapeWeight(i));
             if (!weights.empty()) model = model * Mat4::scaling(blendShapeScale(item.mesh->blendShapes, weights));
         }
+        // Cut for its size on screen; a little finer than the middle of the view needs, since
+        // perspective stretches what lies towards the edges.
+        float detail = pixelsPerUnit(model, item.mesh->localBounds(), eye, pixelsPerRadian * kOffCentre,
+                                     camera.orthographic ? orthographicPixels : 0);
         Color c = material ? material->color : Color{1, 0, 1, 1};
-        glUniformMatrix4fv(lit.model, 1, GL_FALSE, model.data());
-        glUniformMatrix4fv(lit.normalMatrix, 1, GL_FALSE, normalMatrix(model).data());
-        glUniform4f(lit.color, c.r, c.g, c.b, c.a);
+        // A picture of one colour is that colour: nothing to sample.
+        const Texture* tex = material ? material->mainTexture.get() : nullptr;
+        if (tex && (tex->source == TextureSource::Solid || tex->source == TextureSource::File) &&
+            tex->problem().empty()) {
+            c = times(c, {std::clamp(tex->color.r, 0.0f, 1.0f), std::clamp(tex->color.g, 0.0f, 1.0f),
+                          std::clamp(tex->color.b, 0.0f, 1.0f), std::clamp(tex->color.a, 0.0f, 1.0f)});
+            tex = nullptr;
+        }
+        unsigned picture = material ? texture(tex) : whiteTexture;
+        LitProgram& p = useLit(picture != whiteTexture, fogMode, light);
+        glUniformMatrix4fv(p.model, 1, GL_FALSE, model.data());
+        glUniformMatrix4fv(p.normalMatrix, 1, GL_FALSE, normalMatrix(model).data());
+        glUniform4f(p.color, c.r, c.g, c.b, c.a);
         // Lanterns and the monster's eyes glow in their emission colour, whatever the light.
         Color glow = material && material->hasProperty("_EmissionColor") ? material->getColor("_EmissionColor")
                                                                          : Color{0, 0, 0, 0};
-        glUniform3f(lit.emission, glow.r * 0.5f, glow.g * 0.5f, glow.b * 0.5f);
-        glBindTexture(GL_TEXTURE_2D, material ? texture(material->mainTexture.get()) : whiteTexture);
-        drawMesh(mesh(*item.mesh), item.slot, std::max(item.renderer->materialCount(), 1));
+        glUniform3f(p.emission, glow.r * 0.5f, glow.g * 0.5f, glow.b * 0.5f);
+        glBindTexture(GL_TEXTURE_2D, picture);
+        const GpuMesh& drawn = meshes.get(*item.mesh, detail, frame);
+        // The backs of a closed opaque shape are hidden behind its fronts: not drawn, they cost
+        // nothing past their corners. See-through shapes keep both sides.
+        int culling = !drawn.closed || transparent ? 0 : determinant3(model) < 0 ? 2 : 1;
+        if (culling != cullingNow) {
+            if (culling == 0)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            if (culling != 0) glFrontFace(culling == 1 ? GL_CCW : GL_CW);  // a mirrored matrix turns it round
+            cullingNow = culling;
+        }
+        MeshCache::Sent sent = MeshCache::draw(drawn, item.slot, std::max(item.renderer->materialCount(), 1));
+        drawCalls += sent.draws;
+        indicesDrawn += sent.indices;
     }
-    if (!shadowsDrawn) drawShadows(viewProjection);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    if (!shadowsDrawn) {
+        if (sky) drawSky(settings, viewProjection);
+        drawShadows(viewProjection);
+    }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     drawParticles(camera, viewProjection);
@@ -639,6 +627,7 @@ void GlRenderer::postPass(const Vec3& keep, int width, int height) {
 
 void GlRenderer::drawFrame(World& world, int width, int height) {
     drawCalls = 0;
+    indicesDrawn = 0;
     auto& render = world.system<RenderSystem>();
     Extent full{width, height};
     sceneSize = sceneExtent(width, height, render.screen());

@@ -20,7 +20,7 @@
 #include "engine/World.h"
 #include "window/FrameScene.h"
 #include "window/Mat4.h"
-#include "window/MeshBuilder.h"
+#include "window/MeshCache.h"
 #include "window/SceneExtent.h"
 #include "window/TextRenderer.h"
 #include "window/TextureStamp.h"
@@ -76,17 +76,13 @@ public:
     void endFrame();
 
     int drawCallsLastFrame() const { return drawCalls; }
+    // Indices the meshes of the last frame sent (the flat shapes not counted).
+    int64_t indicesLastFrame() const { return indicesDrawn; }
     // GL buffers created since init (each mesh's, the streaming buffer's growths): a steady frame
     // adds none.
-    int bufferAllocations() const { return allocations; }
+    int bufferAllocations() const { return allocations + meshes.bufferAllocations(); }
 
 private:
-    struct GpuMesh {
-        unsigned vao = 0, vbo = 0, ibo = 0;
-        int indexCount = 0;
-        std::vector<MeshData::SubMesh> subMeshes;  // by material slot; one of slot 0 for a plain shape
-        uint64_t fingerprint = 0;
-    };
     struct Particle {
         engine::Vec3 position, velocity;
         float age = 0, life = 1, size = 1;
@@ -98,18 +94,27 @@ private:
         uint32_t random = 1;
         bool seen = false;
     };
-    struct LitUniforms {
-        int model = -1, viewProjection = -1, normalMatrix = -1, color = -1, emission = -1, sunDirection = -1,
-            sunColor = -1, ambient = -1, eye = -1, fogMode = -1, fog = -1, texture = -1, fillDirection = -1,
-            fillColor = -1;
-    };
     struct SkyUniforms {
         int sky = -1, top = -1, horizon = -1, fogColor = -1;
     };
+    // One variant of the lit program (textured or not, by fog mode) and where its uniforms are;
+    // `camera` is the camera whose light and fog it was last given.
+    struct LitProgram {
+        unsigned program = 0;
+        int model = -1, viewProjection = -1, normalMatrix = -1, color = -1, emission = -1, sunDirection = -1,
+            sunColor = -1, ambient = -1, eye = -1, fog = -1, texture = -1, fillDirection = -1, fillColor = -1;
+        SkyUniforms sky;
+        int64_t camera = -1;
+    };
+    // What every lit draw of a camera shares.
+    struct CameraLight {
+        int64_t serial = 0;
+        Mat4 viewProjection;
+        engine::Vec3 sun, sunColor, fill, fillColor, ambient, eye, fog;
+        const engine::RenderSettings* settings = nullptr;
+    };
+    LitProgram& useLit(bool textured, int fogMode, const CameraLight& light);
 
-    const GpuMesh& mesh(const engine::Mesh& m);
-    GpuMesh uploadMesh(const MeshData& data);
-    void drawMesh(const GpuMesh& g, int slot, int slotCount);
     unsigned texture(const engine::Texture* t);
     void drawCamera(engine::World& world, const engine::Camera& camera, int width, int height, bool clear);
     void drawSky(const engine::RenderSettings& settings, const Mat4& viewProjection);
@@ -130,10 +135,12 @@ private:
     void drawCameras(engine::World& world, int width, int height);
     void postPass(const engine::Vec3& keep, int width, int height);
 
-    unsigned litProgram = 0, flatProgram = 0, skyProgram = 0, postProgram = 0;
+    LitProgram lit[2][4];  // [textured][fog mode]
+    LitProgram* litInUse = nullptr;
+    int64_t cameraSerial = 0;
+    unsigned flatProgram = 0, skyProgram = 0, postProgram = 0;
     int postSceneAt = -1, postKeepAt = -1;
-    LitUniforms lit;
-    SkyUniforms litSky, skySky;
+    SkyUniforms skySky;
     int skyInverseAt = -1, flatMvpAt = -1, flatColorAt = -1, flatTextureAt = -1;
     unsigned flatVao = 0, flatVbo = 0, emptyVao = 0;
     size_t flatCapacity = 0;  // bytes of flatVbo
@@ -142,10 +149,7 @@ private:
     Target multisampled;  // the cameras (and, at full size without a filter, the UI) draw here
     Target scenePicture;  // the cameras' picture as a texture, for the scaling and filter pass
     Extent sceneSize;
-    std::map<std::tuple<int, float, float, float>, GpuMesh> meshes;  // primitives, shared by shape and size
-    // Recipes, built once per mesh asset and shared by every renderer that draws it; rebuilt when
-    // the asset's recipe changes.
-    std::unordered_map<const engine::Mesh*, GpuMesh> recipeMeshes;
+    MeshCache meshes;
     struct GpuTexture {
         unsigned id = 0;
         int64_t lastUsed = 0;
@@ -164,6 +168,7 @@ private:
     TextRenderer text;
     Mat4 overlayProjection;
     int drawCalls = 0;
+    int64_t indicesDrawn = 0;
     int allocations = 0;
 };
 

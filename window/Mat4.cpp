@@ -145,4 +145,33 @@ bool outsideView(const Mat4& viewProjection, const Bounds& box) {
     return true;
 }
 
+Bounds worldBox(const Mat4& model, const Bounds& local) {
+    Vec3 c = transformPoint(model, local.center()), e = local.size() * 0.5f;
+    Vec3 half;
+    for (int row = 0; row < 3; ++row) {
+        float s =
+            std::fabs(model.at(row, 0)) * e.x + std::fabs(model.at(row, 1)) * e.y + std::fabs(model.at(row, 2)) * e.z;
+        (row == 0 ? half.x : row == 1 ? half.y : half.z) = s;
+    }
+    return Bounds{c - half, c + half};
+}
+
+float distanceToBox(const Vec3& p, const Bounds& b) {
+    float dx = std::max({b.min.x - p.x, 0.0f, p.x - b.max.x});
+    float dy = std::max({b.min.y - p.y, 0.0f, p.y - b.max.y});
+    float dz = std::max({b.min.z - p.z, 0.0f, p.z - b.max.z});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+float pixelsPerUnit(const Mat4& model, const Bounds& local, const Vec3& eye, float pixelsPerRadian,
+                    float orthographicPixelsPerMetre) {
+    float scale = 0;
+    for (int col = 0; col < 3; ++col)
+        scale = std::max(scale, Vec3{model.at(0, col), model.at(1, col), model.at(2, col)}.length());
+    if (orthographicPixelsPerMetre > 0) return scale * orthographicPixelsPerMetre;
+    float d = distanceToBox(eye, worldBox(model, local));
+    if (!(d > 1e-4f)) return 0;
+    return scale * pixelsPerRadian / d;
+}
+
 }  // namespace window

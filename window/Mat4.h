@@ -40,5 +40,15 @@ Mat4 normalMatrix(const Mat4& model);
 // True when a world box lies wholly on the far side of one of the view's six planes (left, right,
 // below, above, before the near plane, past the far one), so nothing of it can be seen.
 bool outsideView(const Mat4& viewProjection, const engine::Bounds& box);
+// The world box round a local box under a matrix, and how far a point is from a box (0 inside).
+engine::Bounds worldBox(const Mat4& model, const engine::Bounds& local);
+float distanceToBox(const engine::Vec3& p, const engine::Bounds& box);
+
+// How many pixels a unit of a mesh spans on screen where it comes nearest the eye: its matrix's
+// largest scale times the pixels a metre spans at that distance (`pixelsPerRadian` over it, for a
+// perspective view) or everywhere (`orthographicPixelsPerMetre`, when above 0). 0 when the eye is
+// inside its box: as near as can be.
+float pixelsPerUnit(const Mat4& model, const engine::Bounds& local, const engine::Vec3& eye, float pixelsPerRadian,
+                    float orthographicPixelsPerMetre = 0);
 
 }  // namespace window

@@ -29,7 +29,30 @@ struct MeshData {
     engine::Vec3 normal(int i) const;
 };
 
-MeshData buildPrimitive(engine::PrimitiveKind kind, const engine::Vec3& size);
+// How finely round shapes are cut. At full detail, as the recipe or the primitive's default asks.
+// Seen at a size on screen (pixels per unit of the mesh), each circle is cut just finely enough
+// that its outline stays within kTolerance pixels of a true circle, and never finer than at full
+// detail: a far or small shape gets fewer triangles and looks the same.
+struct Detail {
+    static constexpr float kTolerance = 0.3f;  // pixels
+    float pixelsPerUnit = 0;                   // 0 or less: full detail
+
+    bool full() const { return pixelsPerUnit <= 0; }
+    // The detail of a part placed at this scale inside the mesh.
+    Detail scaled(float factor) const { return {full() ? 0 : pixelsPerUnit * factor}; }
+    // Segments round a circle of `radius` units: `most` at full detail, else as many as its size
+    // on screen needs, from `least` (or `most`, when that is fewer) up to `most`.
+    int segments(float radius, int most, int least) const;
+};
+
+MeshData buildPrimitive(engine::PrimitiveKind kind, const engine::Vec3& size, const Detail& detail = {});
+
+// Whether the triangles close into shells with every corner order wound alike: cross(b - a, c - a)
+// points into the shape, against its normals (the view's mirrored z makes that OpenGL's
+// counter-clockwise front face). Then the back of no triangle can ever be seen, and back faces
+// need not be drawn. Open sheets (a veil, a ribbon, a quad), shells wound the other way and meshes
+// whose edges do not pair up are not.
+bool closedOutward(const MeshData& mesh);
 
 // How a renderer's blend-shape weights (0..100) change its body: shapes whose names speak of
 // slimming narrow it, every other shape (the bride's fatness) widens it, up to 60% at full weight,

@@ -121,10 +121,21 @@ void flatCap(MeshData& d, float radius, float y, float ny, int segments) {
         edge.push_back(addVertex(d, {std::cos(a) * radius, y, std::sin(a) * radius}, {0, ny, 0}, 0.5f + std::cos(a) / 2,
                                  0.5f + std::sin(a) / 2));
     }
-    for (int s = 0; s < segments; ++s) addTriangle(d, centre, edge[s], edge[s + 1]);
+    // Wound like the side round it, so the cap's front is its outside, up or down.
+    for (int s = 0; s < segments; ++s)
+        if (ny > 0)
+            addTriangle(d, centre, edge[s], edge[s + 1]);
+        else
+            addTriangle(d, centre, edge[s + 1], edge[s]);
 }
 
-void lathe(MeshData& d, const MeshRecipe& r) {
+// The largest of a scale's three factors: what a round part's size on screen follows.
+float largest(const Vec3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+
+void lathe(MeshData& d, const MeshRecipe& r, const Detail& detail) {
+    float widest = 0;
+    for (const Vec2& p : r.profile) widest = std::max(widest, std::fabs(p.x));
+    int segments = detail.segments(widest, r.segments, 6);
     // Runs between repeated points are shaded smooth on their own, so a repeat is a sharp edge.
     std::vector<std::vector<Vec2>> runs(1);
     for (const Vec2& p : r.profile) {
@@ -142,18 +153,20 @@ void lathe(MeshData& d, const MeshRecipe& r) {
             Vec2 t = unit2({b.x - a.x, b.y - a.y}, {0, 1});
             rings.push_back({run[i].x, run[i].y, {t.y, -t.x}});
         }
-        revolve(d, rings, r.segments, (run.front().y - y0) / span, (run.back().y - y0) / span);
+        revolve(d, rings, segments, (run.front().y - y0) / span, (run.back().y - y0) / span);
     }
-    if (r.profile.front().x > 1e-6f) flatCap(d, r.profile.front().x, y0, -1, r.segments);
-    if (r.profile.back().x > 1e-6f) flatCap(d, r.profile.back().x, y1, 1, r.segments);
+    if (r.profile.front().x > 1e-6f) flatCap(d, r.profile.front().x, y0, -1, segments);
+    if (r.profile.back().x > 1e-6f) flatCap(d, r.profile.back().x, y1, 1, segments);
 }
 
-void capsule(MeshData& d, const MeshRecipe& r) {
+void capsule(MeshData& d, const MeshRecipe& r, const Detail& detail) {
     float bottom = r.radius, top = r.topRadius > 0 ? r.topRadius : r.radius, h = r.height / 2;
+    int segments = detail.segments(std::max(bottom, top), r.segments, 6);
     float yb = -h + bottom, yt = h - top;
     // The side's slope tilts the normals of both hemispheres' equators alike, so the seam is smooth.
     std::vector<Ring> rings;
-    int steps = std::max(4, r.segments / 4);
+    int fullSteps = std::max(4, r.segments / 4);
+    int steps = segments == r.segments ? fullSteps : std::clamp(segments / 4, 2, fullSteps);
     for (int i = 0; i <= steps; ++i) {
         float a = -kPi / 2 + kPi / 2 * static_cast<float>(i) / steps;
         rings.push_back({bottom * std::cos(a), yb + bottom * std::sin(a), {std::cos(a), std::sin(a)}});
@@ -162,14 +175,16 @@ void capsule(MeshData& d, const MeshRecipe& r) {
         float a = kPi / 2 * static_cast<float>(i) / steps;
         rings.push_back({top * std::cos(a), yt + top * std::sin(a), {std::cos(a), std::sin(a)}});
     }
-    revolve(d, rings, r.segments, 0, 1);
+    revolve(d, rings, segments, 0, 1);
 }
 
-void roundedBox(MeshData& d, const MeshRecipe& r) {
+void roundedBox(MeshData& d, const MeshRecipe& r, const Detail& detail) {
     Vec3 h = r.size * 0.5f;
     float rad = std::min({r.radius, h.x, h.y, h.z});
     Vec3 inner{h.x - rad, h.y - rad, h.z - rad};
+    // Each rounded edge is a quarter of a circle of the corners' radius.
     int k = std::max(2, r.segments / 4);
+    if (!detail.full()) k = std::clamp((detail.segments(rad, 4 * k, 4) + 3) / 4, 1, k);
     // Grid lines across a face: the rounded band near each edge gets k steps, the flat middle one.
     auto lines = [&](float half, float in) {
         std::vector<float> v;
@@ -277,9 +292,9 @@ void extrude(MeshData& d, const MeshRecipe& r) {
             uint32_t a = base + static_cast<uint32_t>(tris[t]), bb = base + static_cast<uint32_t>(tris[t + 1]),
                      c = base + static_cast<uint32_t>(tris[t + 2]);
             if (side == 0)
-                addTriangle(d, a, c, bb);
-            else
                 addTriangle(d, a, bb, c);
+            else
+                addTriangle(d, a, c, bb);
         }
     }
 }
@@ -313,8 +328,12 @@ void sweep(MeshData& d, const MeshRecipe& r) {
         uint32_t base = static_cast<uint32_t>(d.vertexCount());
         for (const Vec2& p : pts)
             addVertex(d, r.path[end] + frames[end].across * (p.x * w) + frames[end].up * (p.y * w), facing, 0.5f, 0.5f);
+        // The two ends face opposite ways, so their corners run opposite ways round.
         for (size_t t = 0; t + 2 < tris.size(); t += 3)
-            addTriangle(d, base + tris[t], base + tris[t + 1], base + tris[t + 2]);
+            if (end == 0)
+                addTriangle(d, base + tris[t], base + tris[t + 1], base + tris[t + 2]);
+            else
+                addTriangle(d, base + tris[t], base + tris[t + 2], base + tris[t + 1]);
     }
 }
 
@@ -323,14 +342,14 @@ struct Built {
     std::vector<int> materials;  // per triangle
 };
 
-void build(const Mesh& mesh, int depth, Built& out);
+void build(const Mesh& mesh, int depth, const Detail& detail, Built& out);
 
-void assembly(const MeshRecipe& r, int depth, Built& out) {
+void assembly(const MeshRecipe& r, int depth, const Detail& detail, Built& out) {
     for (const MeshPart& part : r.parts) {
         const Mesh* m = part.mesh.get();
         if (!m) continue;
         Built inner;
-        build(*m, depth + 1, inner);
+        build(*m, depth + 1, detail.scaled(largest(part.scale)), inner);
         Mat4 place =
             Mat4::translation(part.position) * Mat4::rotation(Quat::euler(part.rotation)) * Mat4::scaling(part.scale);
         Mat4 normals = normalMatrix(place);
@@ -341,22 +360,31 @@ void assembly(const MeshRecipe& r, int depth, Built& out) {
             Vec3 n = transformPoint(normals, {f[3], f[4], f[5]});
             addVertex(out.data, p, unit(n, {0, 1, 0}), f[6], f[7]);
         }
-        for (uint32_t i : inner.data.indices) out.data.indices.push_back(base + i);
+        // A mirrored placement turns the corners' order round; turned back, the part keeps its
+        // faces' fronts outside.
+        bool mirrored = part.scale.x * part.scale.y * part.scale.z < 0;
+        for (size_t t = 0; t + 2 < inner.data.indices.size(); t += 3) {
+            const uint32_t* tri = &inner.data.indices[t];
+            out.data.indices.insert(out.data.indices.end(),
+                                    {base + tri[0], base + tri[mirrored ? 2 : 1], base + tri[mirrored ? 1 : 2]});
+        }
         for (int m2 : inner.materials) out.materials.push_back(part.material + m2);
     }
 }
 
-void build(const Mesh& mesh, int depth, Built& out) {
+void build(const Mesh& mesh, int depth, const Detail& outer, Built& out) {
     const MeshRecipe& r = mesh.recipe;
     if (r.empty() || !r.problem().empty() || depth > MeshRecipe::kMaxDepth) {
         out.data = buildPrimitive(r.empty() ? mesh.primitive : PrimitiveKind::Box,
-                                  r.empty() ? mesh.size : mesh.localBounds().size());
+                                  r.empty() ? mesh.size : mesh.localBounds().size(), outer);
         out.materials.assign(out.data.indices.size() / 3, 0);
         return;
     }
+    // The recipe's units are scaled by the mesh's Size.
+    Detail detail = outer.scaled(largest(mesh.size));
     switch (r.kind) {
         case RecipeKind::Lathe:
-            lathe(out.data, r);
+            lathe(out.data, r, detail);
             break;
         case RecipeKind::Extrude:
             extrude(out.data, r);
@@ -365,13 +393,13 @@ void build(const Mesh& mesh, int depth, Built& out) {
             sweep(out.data, r);
             break;
         case RecipeKind::RoundedBox:
-            roundedBox(out.data, r);
+            roundedBox(out.data, r, detail);
             break;
         case RecipeKind::Capsule:
-            capsule(out.data, r);
+            capsule(out.data, r, detail);
             break;
         case RecipeKind::Assembly:
-            assembly(r, depth, out);
+            assembly(r, depth, detail, out);
             break;
         case RecipeKind::None:
             break;
@@ -380,6 +408,9 @@ void build(const Mesh& mesh, int depth, Built& out) {
     // The mesh's Size scales what the recipe made (normals follow the inverse scale).
     Vec3 s = mesh.size;
     if (s == Vec3::one()) return;
+    if (s.x * s.y * s.z < 0)
+        for (size_t t = 0; t + 2 < out.data.indices.size(); t += 3)
+            std::swap(out.data.indices[t + 1], out.data.indices[t + 2]);
     for (size_t v = 0; v < out.data.vertices.size(); v += MeshData::kFloatsPerVertex) {
         float* f = &out.data.vertices[v];
         f[0] *= s.x;
@@ -432,9 +463,9 @@ uint64_t fingerprint(const Mesh& m, int depth) {
 
 }  // namespace
 
-MeshData buildMesh(const Mesh& mesh) {
+MeshData buildMesh(const Mesh& mesh, const Detail& detail) {
     Built built;
-    build(mesh, 0, built);
+    build(mesh, 0, detail, built);
     // Triangles regrouped by material slot, each slot's in the order they were made.
     MeshData out;
     out.vertices = std::move(built.data.vertices);

@@ -4,25 +4,6 @@
 
 namespace window {
 
-const std::string kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat4 uViewProjection;
-uniform mat4 uNormalMatrix;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = mat3(uNormalMatrix) * aNormal;
-    vUv = aUv;
-    gl_Position = uViewProjection * world;
-}
-)";
-
 // The sky and the fog share one colour ramp, so distant things melt into the sky behind them.
 const char* const kSkyRamp = R"(
 uniform int uSky;
@@ -36,10 +17,43 @@ vec3 skyColor(vec3 direction) {
 }
 )";
 
-const std::string kLitFragment = std::string("#version 330 core\n") + kSkyRamp + R"(
+// The lit program's sources take two switches, defined in front of them by litVariant: TEXTURED
+// (the material has a picture to sample) and FOG_MODE (0 none, 1 linear, 2 exponential, 3 squared
+// exponential). A software rasteriser runs every instruction of a program for every pixel, taken
+// branch or not, so each pixel pays only for what its material and the scene's fog use.
+const std::string kLitVertex = std::string("#version 330 core\n") + kSkyRamp + R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat4 uNormalMatrix;
+uniform vec3 uEye;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vFogColor;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(uNormalMatrix) * aNormal;
+    vUv = aUv;
+    // What the fog fades into, the sky's colour in the direction of the point: it shows only far
+    // off, where triangles are small, so it is found per corner.
+#if FOG_MODE > 0
+    vFogColor = skyColor(world.xyz - uEye);
+#else
+    vFogColor = vec3(0.0);
+#endif
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const std::string kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec3 vFogColor;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 uniform vec3 uSunDirection;
@@ -49,17 +63,26 @@ uniform vec3 uFillColor;
 uniform vec3 uAmbient;
 uniform vec3 uEmission;
 uniform vec3 uEye;
-uniform int uFogMode;
 uniform vec3 uFog; // start, end, density
 out vec4 fragColor;
 void main() {
+#if TEXTURED
     vec4 tex = texture(uTexture, vUv);
     // Textures are stored premultiplied; light works on the straight colour.
     vec3 straight = tex.a > 0.0 ? tex.rgb / tex.a : vec3(0.0);
     vec4 base = vec4(straight, tex.a) * uColor;
+#else
+    vec4 base = uColor;
+#endif
     vec3 n = normalize(vNormal);
+    vec3 toEye = uEye - vWorld;
+    float d = length(toEye);
+    float facing = dot(n, toEye) / max(d, 1e-6);
     // Both faces of thin parts (veils, ribbons) are lit as if facing the viewer.
-    if (dot(n, uEye - vWorld) < 0.0) n = -n;
+    if (facing < 0.0) {
+        n = -n;
+        facing = -facing;
+    }
     float lambert = max(dot(n, -uSunDirection), 0.0);
     float fill = max(dot(n, -uFillDirection), 0.0);
     // Thin see-through cloth (a veil, tulle) lets the light through, so its shaded side glows
@@ -68,17 +91,25 @@ void main() {
         lambert = abs(dot(n, uSunDirection));
         fill = abs(dot(n, uFillDirection));
     }
-    float rim = pow(1.0 - max(dot(n, normalize(uEye - vWorld)), 0.0), 3.0) * 0.15;
+    float edge = 1.0 - facing;
+    float rim = edge * edge * edge * 0.15;
     vec3 lit = base.rgb * (uAmbient + uSunColor * lambert + uFillColor * fill + rim) + uEmission;
-    float d = length(vWorld - uEye);
-    float f = 1.0;
-    if (uFogMode == 1) f = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
-    else if (uFogMode == 2) f = exp(-uFog.z * d);
-    else if (uFogMode == 3) f = exp(-(uFog.z * d) * (uFog.z * d));
-    vec3 color = mix(skyColor(vWorld - uEye), lit, f);
-    fragColor = vec4(color * base.a, base.a);
+#if FOG_MODE == 1
+    lit = mix(vFogColor, lit, clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0));
+#elif FOG_MODE == 2
+    lit = mix(vFogColor, lit, exp(-uFog.z * d));
+#elif FOG_MODE == 3
+    lit = mix(vFogColor, lit, exp(-(uFog.z * d) * (uFog.z * d)));
+#endif
+    fragColor = vec4(lit * base.a, base.a);
 }
 )";
+
+std::string litVariant(const std::string& source, bool textured, int fogMode) {
+    size_t line = source.find('\n') + 1;
+    return source.substr(0, line) + "#define TEXTURED " + (textured ? "1" : "0") + "\n#define FOG_MODE " +
+           std::to_string(fogMode) + "\n" + source.substr(line);
+}
 
 const std::string kFlatVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;

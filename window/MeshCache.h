@@ -1,0 +1,71 @@
+// The meshes in GL buffers: each primitive (by shape and size) and each recipe (by mesh asset)
+// built once at full detail and once for each coarser level it is seen at, so a far or small
+// thing sends only the triangles its size on screen needs. A recipe is built again when its asset
+// is edited.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Render.h"
+#include "window/MeshBuilder.h"
+
+namespace window {
+
+struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+    std::vector<MeshData::SubMesh> subMeshes;  // by material slot; one of slot 0 for a plain shape
+    bool closed = false;                       // closedOutward: its back faces can be left out
+};
+
+class MeshCache {
+public:
+    MeshCache() = default;
+    ~MeshCache() { clear(); }
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
+
+    // The mesh cut for this many pixels per unit of it on screen (0 or less: full detail), built
+    // now if it was never needed before. `frame` counts the frames: a recipe is compared with what
+    // was built from it once a frame, however many renderers draw it.
+    const GpuMesh& get(const engine::Mesh& mesh, float pixelsPerUnit, int64_t frame);
+    // The level a size on screen is drawn at: level L is cut for 2^L pixels per unit.
+    static int level(float pixelsPerUnit);
+
+    struct Sent {
+        int draws = 0;
+        int64_t indices = 0;
+    };
+    // Draws what material slot `slot` of `slotCount` shows of the mesh: a slot its own parts of an
+    // assembly, the last slot also the parts of slots the renderer has no material for; a plain
+    // shape whole, by every slot.
+    static Sent draw(const GpuMesh& mesh, int slot, int slotCount);
+
+    // GL buffers made so far (two a mesh and level).
+    int bufferAllocations() const { return allocations; }
+    // Every buffer let go (needs the GL context that made them).
+    void clear();
+
+private:
+    // A mesh at full detail and at the coarser levels it was seen at; from `fullFrom` up, nothing
+    // of it is cut coarser and the full mesh serves.
+    struct Levels {
+        GpuMesh full;
+        std::map<int, GpuMesh> coarser;
+        int fullFrom = 1 << 20;
+        uint64_t fingerprint = 0;
+        int64_t checked = -1;  // the frame a recipe's fingerprint was last compared
+    };
+    GpuMesh upload(const MeshData& data, bool closed);
+    static void release(Levels& levels);
+
+    std::map<std::tuple<int, float, float, float>, Levels> primitives;
+    std::unordered_map<const engine::Mesh*, Levels> recipes;
+    int allocations = 0;
+};
+
+}  // namespace window
