@@ -118,6 +118,15 @@ tidy_check() {
         --extra-arg=-Wno-unknown-warning-option 2>/dev/null
 }
 
+# Runs a step of the test command and keeps how long it took, for the summary at its end.
+phase_times=()
+timed() {  # name, command...
+    local name="$1" start=$SECONDS
+    shift
+    "$@"
+    phase_times+=("$name $((SECONDS - start)) s")
+}
+
 cmd="${1:-help}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -147,16 +156,16 @@ case "$cmd" in
         (deps "${web_packages[@]}") || echo "aisle.sh: emscripten or chromium cannot be installed; the web tests are skipped" >&2
         # emcc runs on node and finds node's modules here when the node on the PATH is not Debian's.
         export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-        format_check
-        layer_check
+        timed format format_check
+        timed layers layer_check
         # Line tables are all a sanitizer's stack trace needs, and full debug info cost an eighth of
         # the compile and most of the link.
-        configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DAISLE_SANITIZE=ON \
+        timed build configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DAISLE_SANITIZE=ON \
             -DAISLE_WERROR=ON
-        tidy_check
+        timed clang-tidy tidy_check
         export ASAN_OPTIONS="abort_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-        ctest --test-dir build/asan -j "$jobs" --output-on-failure "$@"
+        timed tests ctest --test-dir build/asan -j "$jobs" --output-on-failure "$@"
         # A batch of the browser build that broke on a clash of file-local names costs a
         # recompile on every run until the file is listed.
         if [ -s build/asan/web-obj/apart-found.txt ]; then
@@ -164,7 +173,8 @@ case "$cmd" in
                  "$(tr "\n" " " < build/asan/web-obj/apart-found.txt)" >&2
         fi
         # The game's own content must load, build and resolve cleanly.
-        build/asan/aisle check --content content
+        timed content build/asan/aisle check --content content
+        echo "aisle.sh: took $(printf '%s, ' "${phase_times[@]}" | sed 's/, $//')" >&2
         ;;
     web)
         deps "${web_packages[@]}"
