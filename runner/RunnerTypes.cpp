@@ -33,6 +33,7 @@
 #include "runner/ScoreLabel.h"
 #include "runner/SmoothPos.h"
 #include "runner/SpawnSidePlayer.h"
+#include "runner/SpoiledLook.h"
 #include "runner/SquadController.h"
 #include "runner/SquadPlayer.h"
 #include "runner/TrackGap.h"
@@ -75,4 +76,5 @@ void registerRunnerTypes(engine::TypeRegistry& types) {
     types.add<ScoreLabel>("ScoreLabel");
     types.add<GappedTrack>("GappedTrack");
     types.add<TrackGap>("TrackGap");
+    types.add<SpoiledLook>("SpoiledLook");
 }
