@@ -9,12 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/Ads.h"
-#include "engine/Device.h"
-#include "engine/UI.h"
-#include "window/AdOverlay.h"
 #include "window/GlHeaders.h"
-#include "window/ToastOverlay.h"
 
 using namespace engine;
 
@@ -86,7 +81,8 @@ std::unique_ptr<WindowSession> WindowSession::open(const Options& options, std::
 }
 
 WindowSession::~WindowSession() {
-    if (attached) detach(*attached);
+    view.reset();
+    attached = nullptr;
     drawer.reset();  // its GL objects go while the context is still there
     if (context) SDL_GL_DeleteContext(context);
     if (sdlWindow) SDL_DestroyWindow(sdlWindow);
@@ -101,47 +97,16 @@ void WindowSession::refreshSizes() {
     drawable = {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
 }
 
-void WindowSession::applyScreen(World& world) {
-    auto& screen = world.system<RenderSystem>().screen();
-    // A resized window is a new display; the surface keeps the share of it the performance
-    // profile chose, so the resolution factor survives the resize.
-    Resolution before = screen.currentResolution();
-    double kx = before.width > 0 ? static_cast<double>(screen.width()) / before.width : 1.0;
-    double ky = before.height > 0 ? static_cast<double>(screen.height()) / before.height : 1.0;
-    screen.setDisplay({width(), height(), 60}, screen.dpi());
-    if (kx < 1.0 || ky < 1.0)
-        screen.setResolution(std::max(1, static_cast<int>(width() * std::min(kx, 1.0))),
-                             std::max(1, static_cast<int>(height() * std::min(ky, 1.0))));
-    world.system<UISystem>().setScreenSize(width(), height());
-    applySafeArea(world);
-}
-
-// A shown banner counts like a safe-area inset at the bottom: panels that fit the safe area keep
-// their buttons above it instead of under it.
-void WindowSession::applySafeArea(World& world) {
-    Rect safe{0, 0, drawable.x, drawable.y};
-    if (bannerInset) {
-        float h = window::bannerRect(drawable).height;
-        safe.y = h;
-        safe.height = std::max(0.0f, drawable.y - h);
-    }
-    world.system<UISystem>().setSafeArea(safe);
-}
-
 void WindowSession::attach(World& world) {
+    view.reset();
+    view = std::make_unique<window::GameView>(*drawer, world, drawable);
     attached = &world;
-    applyScreen(world);
-    window::GlRenderer* r = drawer.get();
-    World* drawn = &world;
-    world.system<RenderSystem>().setImageRenderer(
-        [r, drawn](Camera& camera, int w, int h) { return r->renderCamera(*drawn, camera, w, h); });
-    // Toasts (the store's notices among them) are drawn over the game, as a phone would show them.
-    world.system<Platform>().setToast(std::make_unique<window::WindowToast>(world));
 }
 
 void WindowSession::detach(World& world) {
-    world.system<RenderSystem>().setImageRenderer(nullptr);
-    if (attached == &world) attached = nullptr;
+    if (attached != &world) return;
+    view.reset();
+    attached = nullptr;
 }
 
 bool WindowSession::pumpEvents(window::InputPump& pump) {
@@ -150,46 +115,18 @@ bool WindowSession::pumpEvents(window::InputPump& pump) {
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
             refreshSizes();
-            if (attached) applyScreen(*attached);
+            if (view) view->resize(drawable);
         }
         pump.handle(e, points, drawable);
     }
-    // Followed before each step, so the panels fit around a banner in the frame it shows in.
-    if (attached) {
-        auto& ads = attached->system<AdNetworks>();
-        bool banner = ads.primary().bannerVisible() || ads.secondary().bannerVisible();
-        if (banner != bannerInset) {
-            bannerInset = banner;
-            applySafeArea(*attached);
-        }
-    }
+    if (view) view->beforeStep();
     if (pump.quitRequested()) return false;
     pump.flush();
     return true;
 }
 
 void WindowSession::draw(World& world, window::InputPump* pump) {
-    window::GlRenderer& r = *drawer;
-    r.prepare(world);
-    r.stepParticles(world.time().deltaTime());
-    r.drawFrame(world, width(), height());
-    auto& ads = world.system<AdNetworks>();
-    if (auto ad = ads.showing()) {
-        window::drawAd(r, *ad, drawable);
-        if (pump) {
-            auto press = pump->takeDivertedPress();
-            if (press.happened) window::pressAd(ads, drawable, press.position);
-        }
-    } else if (ads.primary().bannerVisible() || ads.secondary().bannerVisible()) {
-        window::drawBanner(r, drawable);
-    }
-    if (auto* toast = dynamic_cast<window::WindowToast*>(&world.system<Platform>().toast()))
-        window::drawToast(r, *toast, drawable);
-    if (pump) {
-        pump->takeDivertedPress();
-        pump->divertPresses(ads.showing().has_value());
-    }
-    r.endFrame();
+    if (attached == &world && view) view->draw(pump);
 }
 
 Image WindowSession::picture() {

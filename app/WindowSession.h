@@ -10,6 +10,7 @@
 #include "engine/Math.h"
 #include "engine/Render.h"
 #include "engine/World.h"
+#include "window/GameView.h"
 #include "window/GlRenderer.h"
 #include "window/InputPump.h"
 
@@ -57,15 +58,13 @@ public:
 private:
     WindowSession() = default;
     void refreshSizes();
-    void applyScreen(engine::World& world);
-    void applySafeArea(engine::World& world);
 
     SDL_Window* sdlWindow = nullptr;
     void* context = nullptr;
     bool sdlStarted = false;
     bool software = false;
-    bool bannerInset = false;  // the banner's strip is taken out of the UI's safe area
     std::unique_ptr<window::GlRenderer> drawer;
+    std::unique_ptr<window::GameView> view;  // of the attached world
     engine::Vec2 points, drawable;
     engine::World* attached = nullptr;
 };

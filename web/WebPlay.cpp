@@ -23,10 +23,9 @@
 #include "session/Game.h"
 #include "web/WebAudio.h"
 #include "web/WebInput.h"
-#include "window/AdOverlay.h"
+#include "window/GameView.h"
 #include "window/GlRenderer.h"
 #include "window/InputPump.h"
-#include "window/ToastOverlay.h"
 
 using namespace engine;
 
@@ -112,14 +111,16 @@ public:
     bool start(std::string& error);
     void frame();
     World* world() { return game ? &game->world() : nullptr; }
+    int escapesSeen() const { return escapes; }
+    int framesDrawn() const { return frames; }
 
 private:
     void followCanvasSize();
-    void draw();
     void publish();
 
     std::unique_ptr<app::Game> game;
     std::unique_ptr<window::GlRenderer> renderer;
+    std::unique_ptr<window::GameView> view;
     std::unique_ptr<window::InputPump> pump;
     std::unique_ptr<WebInput> input;
     std::unique_ptr<app::BotDriver> bot;
@@ -133,6 +134,7 @@ private:
     double drawnSeconds = 0;
     bool firstShown = false;
     int frames = 0;
+    int escapes = 0;  // frames in which the game saw Escape go down (the back button's among them)
 };
 
 static std::string parameter(const char* name) {
@@ -174,16 +176,13 @@ bool Page::start(std::string& error) {
     options.startScene = botPlays ? "GamePlay" : "";
     options.screenWidth = width;
     options.screenHeight = height;
-    window::GlRenderer* r = renderer.get();
-    options.prepare = [this, r, botPlays](World& world) {
+    options.prepare = [this, botPlays](World& world) {
         // The game's log in the browser's console: errors as errors, warnings as warnings.
         world.log().addListener([](const LogLine& line) {
             if (line.level == LogLevel::Debug) return;
             aisle_console(line.level == LogLevel::Error ? 1 : 0, line.text.c_str());
         });
-        world.system<RenderSystem>().setImageRenderer(
-            [r, &world](Camera& camera, int w, int h) { return r->renderCamera(world, camera, w, h); });
-        world.system<Platform>().setToast(std::make_unique<window::WindowToast>(world));
+        view = std::make_unique<window::GameView>(*renderer, world, Vec2{float(width), float(height)});
         auto output = WebAudioOutput::open(world.log());
         audio = output.get();
         world.system<AudioSystem>().setOutput(std::move(output));
@@ -191,7 +190,7 @@ bool Page::start(std::string& error) {
         world.system<AdNetworks>().setAutoClose(botPlays);
         world.system<Platform>().setWallClock(std::make_unique<SystemWallClock>());
     };
-    options.release = [](World& world) { world.system<RenderSystem>().setImageRenderer(nullptr); };
+    options.release = [this](World&) { view.reset(); };
     game = app::Game::create(options, error);
     if (!game) return false;
     World& world = game->world();
@@ -214,42 +213,18 @@ void Page::followCanvasSize() {
     width = w;
     height = h;
     emscripten_set_canvas_element_size("#canvas", width, height);
-    if (!game) return;
-    World& world = game->world();
-    auto& screen = world.system<RenderSystem>().screen();
-    screen.setDisplay({width, height, 60}, screen.dpi());
-    world.system<UISystem>().setScreenSize(width, height);
-}
-
-void Page::draw() {
-    World& world = game->world();
-    window::GlRenderer& r = *renderer;
-    Vec2 drawable{static_cast<float>(width), static_cast<float>(height)};
-    r.prepare(world);
-    r.stepParticles(world.time().deltaTime());
-    r.drawFrame(world, width, height);
-    auto& ads = world.system<AdNetworks>();
-    if (auto ad = ads.showing()) {
-        window::drawAd(r, *ad, drawable);
-        auto press = pump->takeDivertedPress();
-        if (press.happened) window::pressAd(ads, drawable, press.position);
-    } else if (ads.primary().bannerVisible() || ads.secondary().bannerVisible()) {
-        window::drawBanner(r, drawable);
-    }
-    if (auto* toast = dynamic_cast<window::WindowToast*>(&world.system<Platform>().toast()))
-        window::drawToast(r, *toast, drawable);
-    pump->takeDivertedPress();
-    pump->divertPresses(ads.showing().has_value());
-    r.endFrame();
+    if (view) view->resize({static_cast<float>(width), static_cast<float>(height)});
 }
 
 void Page::frame() {
     double startMs = emscripten_get_now();
     followCanvasSize();
     pump->flush();
+    view->beforeStep();
     if (bot) bot->beforeFrame();
     game->step(static_cast<float>(frameSeconds));
-    draw();
+    if (game->world().system<Input>().getKeyDown("Escape")) ++escapes;
+    view->draw(pump.get());
     aisle_after_draw();
     if (audio) audio->pump();
     if (!firstShown) {
@@ -308,3 +283,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int aisle_store_int(const char* key) {
     World* world = web::page ? web::page->world() : nullptr;
     return world ? world->store().getInt(key) : 0;
 }
+
+// For the tests: the screen the game lays its UI out on (axis 0 its width, 1 its height, in pixels).
+extern "C" EMSCRIPTEN_KEEPALIVE int aisle_screen_size(int axis) {
+    World* world = web::page ? web::page->world() : nullptr;
+    if (!world) return 0;
+    Vec2 size = world->system<UISystem>().screenSize();
+    return static_cast<int>(axis == 0 ? size.x : size.y);
+}
+
+// For the tests: the frames in which the game saw Escape go down (the phone's back button's too),
+// and the frames drawn so far.
+extern "C" EMSCRIPTEN_KEEPALIVE int aisle_escapes_seen() { return web::page ? web::page->escapesSeen() : 0; }
+extern "C" EMSCRIPTEN_KEEPALIVE int aisle_frames_drawn() { return web::page ? web::page->framesDrawn() : 0; }

@@ -7,9 +7,13 @@ Serves the build, loads index.html?bot=greedy&report=play in headless Chromium o
 and waits for the page's report (tests/web/report.js): no console errors, frames drawn
 continuously, sound started, the bot's first level finished and stored. The screenshot taken
 three seconds into the run must show the track, the bride and the HUD (the window screenshot
-check judges it). Then the browser is killed and the page loaded again on the same profile: the
-stored level must have survived. Prints the figures: first frame, frames per second and frame
-time percentiles.
+check judges it). After it the page is turned to landscape and back (its frame given a landscape
+viewport's size): the canvas must follow in the device's pixels, the game's screen with it, and
+frames go on; then the back button twice: two Escapes for the game, and the page stays. The
+loading bar must have filled step by step, never back, and gone with the first frame. Then the
+browser is killed and the page loaded again on the same profile, at twice the pixel ratio: the
+stored level must have survived and the canvas be drawn at the device's pixels. Prints the
+figures: first frame, frames per second and frame time percentiles.
 """
 import argparse
 import http.server
@@ -80,10 +84,10 @@ def write_png(path, width, height, rgba_bottom_up):
         f.write(chunk(b"IEND", b""))
 
 
-def run_page(chromium, url, profile, reports, wanted, seconds, log_path):
+def run_page(chromium, url, profile, reports, wanted, seconds, log_path, window=("--window-size=540,960",)):
     """Loads url until the report `wanted` arrives (or the time is up); then kills the browser."""
     args = [chromium, "--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-            "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile, "--window-size=540,960",
+            "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile, *window,
             "--no-first-run", "--disable-gpu-vsync", "--enable-logging=stderr", "--v=0", url]
     with open(log_path, "ab") as log:
         browser = subprocess.Popen(args, stdout=log, stderr=log, start_new_session=True)
@@ -115,6 +119,54 @@ def console_errors(log_path):
             if ":CONSOLE" in line and ("Uncaught" in line or "GL_INVALID" in line or "WebGL: " in line):
                 errors.append(line)
     return errors
+
+
+def size_problems(phase, step):
+    """What is wrong with one record of sizes: the canvas at the device's pixels, the game's screen the canvas."""
+    problems = []
+    css, ratio, canvas, game = step["css"], step["ratio"], step["canvas"], step["game"]
+    want = [round(css[0] * ratio), round(css[1] * ratio)]
+    if abs(canvas[0] - want[0]) > 1 or abs(canvas[1] - want[1]) > 1:
+        problems.append("%s: the canvas is %dx%d pixels for %.1fx%.1f CSS pixels at a ratio of %g (want %dx%d)" %
+                        (phase, canvas[0], canvas[1], css[0], css[1], ratio, want[0], want[1]))
+    if game != canvas:
+        problems.append("%s: the game lays out on %dx%d, the canvas is %dx%d" % (phase, game[0], game[1], canvas[0],
+                                                                             canvas[1]))
+    return problems
+
+
+def page_problems(play):
+    """The loading bar, the turns to landscape and back and the back button, as the play report saw them."""
+    problems = []
+    bar = play["loading"]["progress"]
+    if not bar or bar[-1] != 100:
+        problems.append("the loading bar did not end full: %s" % bar)
+    elif any(b < a for a, b in zip(bar, bar[1:])):
+        problems.append("the loading bar ran back: %s" % bar)
+    elif not any(0 < p < 100 for p in bar):
+        problems.append("the loading bar jumped to full without steps: %s" % bar)
+    if play["loading"]["shown"]:
+        problems.append("the loading bar still shows over the game")
+    checks = play.get("pageChecks") or {}
+    if not checks.get("done"):
+        return problems + ["the turns and the back button were not tried (the run ended first?)"]
+    steps = {s["what"]: s for s in checks["steps"]}
+    for name, step in steps.items():
+        problems += size_problems(name, step)
+    before, landscape, after = steps["before"], steps["landscape"], steps["portrait again"]
+    if not (landscape["css"][1] < before["css"][1] and landscape["css"][0] < landscape["css"][1]):
+        problems.append("the landscape frame did not give the canvas a landscape height: %s" % landscape["css"])
+    if after["canvas"] != before["canvas"]:
+        problems.append("back in portrait the canvas is %s, not %s as before" % (after["canvas"], before["canvas"]))
+    if not (before["frames"] < landscape["frames"] < after["frames"]):
+        problems.append("frames stopped while the page turned: %d, %d, %d" %
+                        (before["frames"], landscape["frames"], after["frames"]))
+    escapes = checks["escapesAfter"] - checks["escapesBefore"]
+    if escapes != 2:
+        problems.append("two presses of the back button gave the game %d Escapes" % escapes)
+    if not checks.get("stillHere"):
+        problems.append("the back button left the page")
+    return problems
 
 
 def main():
@@ -153,6 +205,7 @@ def main():
         failures.append("sound did not start (audio context %s)" % play["sound"])
     if play.get("levelNo", 0) < 2:
         failures.append("the first level's end was not stored (LevelNo %s)" % play.get("levelNo"))
+    failures += page_problems(play)
 
     shots = [n for n in os.listdir(reports) if re.match(r"shot-\d+x\d+\.rgba$", n)]
     if not shots:
@@ -169,7 +222,9 @@ def main():
         if checked.returncode != 0:
             failures.append("the screenshot %s does not show the run:\n%s" % (png, checked.stdout[-3000:]))
 
-    again = run_page(args.chromium, base + "?report=reload", profile, reports, "reload.json", 90, log_path)
+    # At twice the pixel ratio, in a window half as wide and high, so it draws as many pixels.
+    again = run_page(args.chromium, base + "?report=reload", profile, reports, "reload.json", 90, log_path,
+                     ["--window-size=270,480", "--force-device-scale-factor=2"])
     if again is None:
         failures.append("the reloaded page sent no report")
     else:
@@ -179,6 +234,10 @@ def main():
         if again.get("levelNo", 0) < play.get("levelNo", 0) or again.get("levelNo", 0) < 2:
             failures.append("the stored level did not survive the browser's death: %s before, %s after" %
                             (play.get("levelNo"), again.get("levelNo")))
+        if not again.get("sizes") or again["sizes"]["ratio"] != 2:
+            failures.append("the reloaded page did not run at a pixel ratio of 2: %s" % again.get("sizes"))
+        else:
+            failures += size_problems("at a pixel ratio of 2", again["sizes"])
     failures += ["chromium: " + e for e in console_errors(log_path)[:5]]
 
     print("web.browser: first frame %.0f ms after the page began loading; in a level %.1f frames per second, "

@@ -1,7 +1,9 @@
 // Loaded by the page with ?report=play or ?report=reload (the web.browser test): posts what the
-// page did to the test's server. play: a screenshot three seconds into the bot's first run and,
-// once the bot has finished its first level, the frame times, the sound's state, the stored level
-// and every error; reload: the stored level and the errors of a fresh start on the same profile.
+// page did to the test's server. play: a screenshot three seconds into the bot's first run, then
+// what a rotation to landscape and back and two presses of the back button did, and, once the bot
+// has finished its first level, the frame times, the sound's state, the stored level and every
+// error; reload: the stored level, the sizes of the canvas and the game's screen, and the errors of
+// a fresh start on the same profile. Both say what the loading bar showed.
 (function () {
   const phase = new URLSearchParams(location.search).get("report");
   const started = performance.now();
@@ -9,6 +11,22 @@
     return fetch("/report/" + name, { method: "POST", body: body });
   };
   const storedLevel = function () { return Module.ccall("aisle_store_int", "number", ["string"], ["LevelNo"]); };
+  // The canvas's size in CSS pixels and in its own, and the screen the game lays out on.
+  const sizes = function () {
+    const c = Module.canvas, r = c.getBoundingClientRect();
+    return {
+      css: [r.width, r.height],
+      ratio: window.devicePixelRatio,
+      canvas: [c.width, c.height],
+      game: [Module.ccall("aisle_screen_size", "number", ["number"], [0]),
+             Module.ccall("aisle_screen_size", "number", ["number"], [1])],
+      frames: Module.ccall("aisle_frames_drawn", "number", [], []),
+    };
+  };
+  const loading = function () {
+    return { progress: window.aisleProgress || [],
+             shown: getComputedStyle(document.getElementById("loading")).display !== "none" };
+  };
   const summary = function (extra) {
     const s = Object.assign({
       phase: phase,
@@ -17,10 +35,40 @@
       secondsOnPage: (performance.now() - started) / 1000,
       sound: Module.aisleSoundState ? Module.aisleSoundState() : "none",
       stats: Module.aisleStats || null,
+      loading: loading(),
+      sizes: typeof Module.ccall === "function" ? sizes() : null,
+      pageChecks: pageChecks,
     }, extra);
     return JSON.stringify(s, null, 1);
   };
   let runningSince = -1, shotTaken = false, runStats = null, done = false;
+  // A phone turned to landscape and back (the page's frame given a landscape viewport's size, then
+  // its own again), then the back button twice: what the page and the game made of each.
+  const pageChecks = { steps: [] };
+  const wait = function (ms) { return new Promise(function (ok) { setTimeout(ok, ms); }); };
+  const checkPage = function () {
+    const frame = document.getElementById("frame");
+    const note = function (what) { pageChecks.steps.push(Object.assign({ what: what }, sizes())); };
+    note("before");
+    Object.assign(frame.style, { inset: "auto", left: "0px", top: "0px", width: "960px", height: "540px" });
+    return wait(1500).then(function () {
+      note("landscape");
+      Object.assign(frame.style, { inset: "", left: "", top: "", width: "", height: "" });
+      return wait(1500);
+    }).then(function () {
+      note("portrait again");
+      pageChecks.escapesBefore = Module.ccall("aisle_escapes_seen", "number", [], []);
+      history.back();
+      return wait(800);
+    }).then(function () {
+      history.back();
+      return wait(800);
+    }).then(function () {
+      pageChecks.escapesAfter = Module.ccall("aisle_escapes_seen", "number", [], []);
+      pageChecks.stillHere = location.search.indexOf("report=play") >= 0;
+      pageChecks.done = true;
+    });
+  };
   const finish = function (extra) {
     if (done) return;
     done = true;
@@ -51,12 +99,13 @@
         gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
         gl.bindFramebuffer(gl.READ_FRAMEBUFFER, bound);
         post("shot-" + w + "x" + h + ".rgba", pixels);
+        checkPage();
       };
       shotTaken = true;
     }
     // The pace of a level: the last ten seconds of frames before the first level's end.
     if (stats.running) runStats = stats;
-    if (stats.levels >= 2 && storedLevel() >= 2) {
+    if (stats.levels >= 2 && storedLevel() >= 2 && pageChecks.done) {
       // The level's end was stored at once; a moment later its copy in IndexedDB is done.
       setTimeout(function () { finish({ levelNo: storedLevel(), runStats: runStats }); }, 1500);
     }
