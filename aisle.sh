@@ -95,17 +95,18 @@ layer_check() {
 # when this is main; every source with AISLE_TIDY=all. It reads the sanitizer build's compile
 # commands without the precompiled header: clang cannot load g++'s, and without it a source that
 # leans on the precompiled header for an include of its own is reported too.
+# The browser build's sources (web/) are emscripten's to compile and have no compile commands here.
 tidy_check() {
     local files base
     if [ "${AISLE_TIDY:-changed}" = all ]; then
-        files=$(git ls-files '*.cpp' | grep -v '^bench/')
+        files=$(git ls-files '*.cpp' | grep -v '^bench/' | grep -v '^web/')
     else
         base=$(git merge-base HEAD main 2>/dev/null || true)
         [ "$base" = "$(git rev-parse HEAD 2>/dev/null)" ] && base=$(git rev-parse -q --verify HEAD~1 || true)
         [ -n "$base" ] || return 0
         # A changed header is checked through its own source file.
         files=$( { git diff --name-only --diff-filter=AMR "$base"; git ls-files -o --exclude-standard; } |
-                 grep -E '^[a-z]+/.*\.(cpp|h)$' | grep -v '^bench/' | sed 's/\.h$/.cpp/' | sort -u || true)
+                 grep -E '^[a-z]+/.*\.(cpp|h)$' | grep -v '^bench/' | grep -v '^web/' | sed 's/\.h$/.cpp/' | sort -u || true)
         files=$(for f in $files; do if [ -f "$f" ]; then echo "$f"; fi; done)
     fi
     [ -z "$files" ] && return 0
