@@ -22,22 +22,22 @@ Mat4 poseMatrix(const Vec3& position, const Quat& rotation, const Vec3& scale) {
     return r;
 }
 
-void FrameScene::collect(World& world) {
+void FrameScene::clear() {
     matrices.clear();
     cameraList.clear();
     rendererList.clear();
     particleList.clear();
     characterList.clear();
+}
+
+void FrameScene::collect(World& world) {
+    clear();
     for (Scene* s : {&world.activeScene(), &world.persistentScene()})
         for (const auto& root : s->roots()) visit(*root, nullptr);
 }
 
 void FrameScene::collectParticles(World& world) {
-    matrices.clear();
-    cameraList.clear();
-    rendererList.clear();
-    particleList.clear();
-    characterList.clear();
+    clear();
     for (Scene* s : {&world.activeScene(), &world.persistentScene()})
         for (const auto& root : s->roots()) visitParticles(*root);
 }

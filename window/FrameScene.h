@@ -42,6 +42,8 @@ public:
     const std::vector<Character>& characters() const { return characterList; }
 
 private:
+    // Forgets the last frame's lists, whichever walk made them.
+    void clear();
     struct Pose {
         engine::Vec3 position;
         engine::Quat rotation;
