@@ -24,6 +24,8 @@ constexpr float kPassMark = 0.3f;
 constexpr float kWalkSpeed = 5.0f;
 constexpr float kOrbitDelay = 1.0f;
 constexpr float kHeartsHeight = 1.75f;
+// Over both heads, so the camera's orbit round the couple keeps them in the picture.
+constexpr float kAngryHeight = 2.1f;
 constexpr float kRejectedLean = 10.0f;
 constexpr float kReactionDelay = 0.7f;
 constexpr float kResultDelay = 3.0f;
@@ -142,7 +144,13 @@ void PlayerMovement::React(GameManager& gm, bool kissed) {
         Vec3 e = transform().localEulerAngles();
         transform().setLocalEulerAngles({e.x, e.y, kRejectedLean});
         if (groom) groom->setTrigger("Reject");
-        if (particles) gm.AngryParticles = particles->spawnParticles(ParticleType::AngryEmoji, {}, {}, &gm.transform());
+        if (particles) {
+            // Between the two of them: where the player looks. They stay with the level, not with her.
+            Vec3 over = transform().position();
+            if (gm.Groom) over = (over + gm.Groom->transform().position()) * 0.5f;
+            over.y += kAngryHeight;
+            gm.AngryParticles = particles->spawnParticles(ParticleType::AngryEmoji, over, {}, &gm.transform());
+        }
         if (sound) sound->PlayOnShot(SoundType::Fail);
     }
 }

@@ -353,6 +353,9 @@ TEST_F(WeddingTest, DecliningTheOfferEndsInARejectionWithTheReasonOfTheLevelType
         EXPECT_FALSE(brideAnim->getBool("Kissing"));
         ASSERT_TRUE(gm->AngryParticles);
         EXPECT_EQ(gm->AngryParticles->transform().parent(), &gm->transform());
+        Vec3 angry = gm->AngryParticles->transform().position();
+        EXPECT_NEAR(angry.z, 10.35f, 1e-3f) << "between the bride and the groom, not at the track's start";
+        EXPECT_NEAR(angry.y, 2.1f, 1e-3f) << "over their heads";
         EXPECT_EQ(sounds("Fail"), 1);
         EXPECT_EQ(sounds("cheering"), 0);
         EXPECT_EQ(sounds("Kiss"), 0);
