@@ -108,7 +108,10 @@ void Pickable::SetMaterial() {
             // Shoe items count from 1; the outfit list from 0.
             const auto* item = index > 0 ? entry(dress->shoes, index - 1) : nullptr;
             if (!item) return;
+            // The clean look is drawn even for a bad pair, so the random sequence does not depend on
+            // the score; a bad pair then shows the spoiled look the bride would wear.
             Material* m = pickFrom(world(), item->cleanMat);
+            if (Score < 0 && item->badMat) m = item->badMat.get();
             if (!m) return;
             for (Renderer* r : object().getComponentsInChildren<Renderer>(true)) {
                 Object& o = r->object();

@@ -520,11 +520,14 @@ protected:
                 for (int k = 0; k < 3; ++k) {
                     out[static_cast<size_t>(i)].cleanMat.emplace_back(
                         material(list + std::to_string(i) + "/clean" + std::to_string(k)));
-                    // A pair of shoes has one bad look, which no item shows.
                     if constexpr (std::is_same_v<Entry, UpdateDress::MakeOver>)
                         out[static_cast<size_t>(i)].badMat.emplace_back(
                             material(list + std::to_string(i) + "/bad" + std::to_string(k)));
                 }
+            // A pair of shoes has one bad look; the last pair has none.
+            if constexpr (std::is_same_v<Entry, UpdateDress::MakeOver2>)
+                for (int i = 0; i < 2; ++i)
+                    out[static_cast<size_t>(i)].badMat = material(list + std::to_string(i) + "/bad");
             return out;
         };
         dress->Dress = entries("dress", UpdateDress::MakeOver{});
@@ -560,7 +563,8 @@ TEST_F(PickableLookTest, ItemTakesItsLookFromTheOutfitEntry) {
         {T::Hairs, 1, 2, Theme::Default, "hair2/clean"},
         {T::Hairs, -1, 2, Theme::Default, ""},
         {T::Shoes, 1, 1, Theme::Default, "shoe0/clean"},
-        {T::Shoes, -1, 3, Theme::Default, "shoe2/clean"},
+        {T::Shoes, -1, 2, Theme::Default, "shoe1/bad"},
+        {T::Shoes, -1, 3, Theme::Default, "shoe2/clean"},  // a pair without a bad look
         {T::Shoes, 1, 0, Theme::Default, ""},
         {T::Shoes, 1, 4, Theme::Default, ""},
         {T::bouquet, 1, 0, Theme::Default, ""},
