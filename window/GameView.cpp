@@ -24,6 +24,8 @@ bool bannerShows(World& world) {
 }  // namespace
 
 GameView::GameView(GlRenderer& r, World& w, Vec2 surface) : renderer(r), world(w) {
+    // The particles of a world drawn before (a gallery's earlier moment) must not shape this one's.
+    renderer.resetParticles();
     resize(surface);
     GlRenderer* drawer = &renderer;
     World* drawn = &world;

@@ -38,19 +38,6 @@ unsigned uploadPicture(Image image, bool smooth) {
 
 int uniform(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
 
-uint32_t nextRandom(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-float random01(uint32_t& state) { return static_cast<float>(nextRandom(state) % 100000) / 100000.0f; }
-
-Vec3 normalizedOr(const Vec3& v, const Vec3& fallback) {
-    float len = v.length();
-    return len > 1e-6f ? v * (1.0f / len) : fallback;
-}
-
 // Below this many pixels across (its bounding sphere's radius), a far object is not drawn.
 constexpr float kSmallestDrawn = 1.0f;
 // How much larger than at the middle of the view a thing may show towards its edges.
@@ -202,6 +189,7 @@ unsigned GlRenderer::texture(const Texture* t) {
 
 void GlRenderer::endFrame() {
     text.endFrame();
+    meshes.releaseGone();
     ++frame;
     for (unsigned id : retiredTextures) glDeleteTextures(1, &id);
     retiredTextures.clear();
@@ -219,48 +207,9 @@ void GlRenderer::prepare(World& world) { scene.collect(world); }
 
 void GlRenderer::prepareParticles(World& world) { scene.collectParticles(world); }
 
-void GlRenderer::stepParticles(float seconds) {
-    for (auto& [key, e] : emitters) e.seen = false;
-    emitterOrder.clear();
-    seconds = std::max(0.0f, seconds);
-    for (ParticleSystem* ps : scene.particleSystems()) {
-        auto [it, added] = emitters.try_emplace(ps);
-        Emitter& e = it->second;
-        if (added || e.system.get() != ps) {
-            e = Emitter{};
-            e.system = ps;
-            e.random = (++emitterSerial * 2654435761u) | 1u;
-        }
-        e.seen = true;
-        emitterOrder.push_back(ps);
-        for (auto& p : e.particles) {
-            p.age += seconds;
-            p.position += p.velocity * seconds;
-        }
-        std::erase_if(e.particles, [](const Particle& p) { return p.age >= p.life; });
-        if (!ps->isAlive()) e.particles.clear();
-        if (!ps->isPlaying() || !ps->isActiveAndEnabled()) continue;
-        e.carry += std::max(0.0f, ps->emissionRate) * seconds;
-        const Transform& t = ps->transform();
-        Vec3 origin = t.position();
-        int limit = std::clamp(ps->maxParticles, 0, 2000);
-        while (e.carry >= 1.0f) {
-            e.carry -= 1.0f;
-            if (static_cast<int>(e.particles.size()) >= limit) continue;
-            // Out of the system's +Y in a wide cone, as a burst of effects reads best.
-            float a = random01(e.random) * 2 * kPi, spread = 0.2f + 0.8f * random01(e.random);
-            Vec3 local{std::cos(a) * spread, 1.0f, std::sin(a) * spread};
-            Vec3 dir = normalizedOr(t.rotation() * local, Vec3::up());
-            Particle p;
-            p.position = origin;
-            p.velocity = dir * ps->startSpeed;
-            p.life = std::max(0.05f, ps->startLifetime);
-            p.size = std::max(0.01f, ps->startSize);
-            e.particles.push_back(p);
-        }
-    }
-    std::erase_if(emitters, [](const auto& kv) { return !kv.second.seen || !kv.second.system; });
-}
+void GlRenderer::stepParticles(float seconds) { particles.step(scene.particleSystems(), seconds); }
+
+void GlRenderer::resetParticles() { particles.reset(); }
 
 void GlRenderer::flatQuads(const std::vector<float>& vertices, unsigned tex, const Color& color, const Mat4& mvp) {
     if (vertices.empty()) return;
@@ -289,16 +238,13 @@ void GlRenderer::drawParticles(const Camera& camera, const Mat4& viewProjection)
     Vec3 right = camera.transform().right(), up = camera.transform().up();
     blendPremultiplied();
     glDepthMask(GL_FALSE);
-    for (const ParticleSystem* key : emitterOrder) {
-        auto found = emitters.find(key);
-        if (found == emitters.end()) continue;
-        Emitter& e = found->second;
-        ParticleSystem* ps = e.system.get();
-        if (!ps || e.particles.empty() || !camera.seesLayer(ps->object().layer)) continue;
+    for (const ParticleField::Shown& shown : particles.shown()) {
+        ParticleSystem* ps = shown.system;
+        if (!camera.seesLayer(ps->object().layer)) continue;
         Color tint = ps->startColor;
         if (Material* m = ps->material.get()) tint = times(tint, m->color);
         scratch.clear();
-        for (const Particle& p : e.particles) {
+        for (const ParticleField::Particle& p : *shown.particles) {
             float fade = 1.0f - p.age / p.life;
             float h = p.size * 0.5f * (0.6f + 0.4f * fade);
             Vec3 c[4] = {p.position - right * h - up * h, p.position + right * h - up * h,

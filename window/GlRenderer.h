@@ -21,6 +21,7 @@
 #include "window/FrameScene.h"
 #include "window/Mat4.h"
 #include "window/MeshCache.h"
+#include "window/ParticleField.h"
 #include "window/SceneExtent.h"
 #include "window/TextRenderer.h"
 #include "window/TextureStamp.h"
@@ -55,6 +56,9 @@ public:
     void prepareParticles(engine::World& world);
     // Moves the particles on by the frame's scaled time; emitters follow their systems' state.
     void stepParticles(float seconds);
+    // Forgets every particle and starts the particles' seeding over, for a new world: what it
+    // shows then does not depend on the worlds drawn before it.
+    void resetParticles();
     // The cameras that draw to the screen, by depth, then the UI, into a surface of this size.
     // The cameras draw at the render surface's share of it (the profile's resolution factor),
     // scaled up to it in a last pass that also applies the screen's colour-channel filter; the UI
@@ -72,7 +76,8 @@ public:
     void fillRect(const engine::Rect& rect, const engine::Color& color);
     void drawText(const engine::Rect& rect, const std::string& text, float pixelSize, const engine::Color& color,
                   engine::TextAnchor alignment, bool bold, const TextDecoration& decoration = {});
-    // Ends the frame's bookkeeping: textures and texts no longer drawn are let go after a while.
+    // Ends the frame's bookkeeping: textures and texts no longer drawn are let go after a while,
+    // the meshes of destroyed mesh assets at once.
     void endFrame();
 
     int drawCallsLastFrame() const { return drawCalls; }
@@ -81,19 +86,10 @@ public:
     // GL buffers created since init (each mesh's, the streaming buffer's growths): a steady frame
     // adds none.
     int bufferAllocations() const { return allocations + meshes.bufferAllocations(); }
+    // Meshes in GPU memory now (each level of each shape).
+    int liveMeshes() const { return meshes.liveMeshes(); }
 
 private:
-    struct Particle {
-        engine::Vec3 position, velocity;
-        float age = 0, life = 1, size = 1;
-    };
-    struct Emitter {
-        engine::Ref<engine::ParticleSystem> system;
-        std::vector<Particle> particles;
-        float carry = 0;
-        uint32_t random = 1;
-        bool seen = false;
-    };
     struct SkyUniforms {
         int sky = -1, top = -1, horizon = -1, fogColor = -1;
     };
@@ -159,9 +155,7 @@ private:
     std::unordered_map<const engine::Texture*, GpuTexture> textures;
     std::vector<unsigned> retiredTextures;
     int64_t frame = 0;
-    std::map<const engine::ParticleSystem*, Emitter> emitters;
-    std::vector<const engine::ParticleSystem*> emitterOrder;  // hierarchy order, drawn in it
-    uint32_t emitterSerial = 0;                               // seeds each new emitter's random source
+    ParticleField particles;
     FrameScene scene;
     std::vector<engine::DrawItem> items;  // reused each camera
     std::vector<float> scratch, weights;  // reused vertex and weight lists

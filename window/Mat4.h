@@ -32,6 +32,11 @@ struct Mat4 {
 };
 
 Mat4 operator*(const Mat4& a, const Mat4& b);
+// A direction scaled to length 1, or `fallback` when it has none (a zero light direction).
+inline engine::Vec3 normalizedOr(const engine::Vec3& v, const engine::Vec3& fallback) {
+    float len = v.length();
+    return len > 1e-6f ? v * (1.0f / len) : fallback;
+}
 engine::Vec3 transformPoint(const Mat4& m, const engine::Vec3& p);
 // x, y, z in -1..1 inside the view (after the perspective divide); w is returned separately.
 engine::Vec3 projectPoint(const Mat4& m, const engine::Vec3& p, float* wOut = nullptr);

@@ -11,29 +11,7 @@ namespace window {
 
 namespace {
 
-void releaseMesh(GpuMesh& g) {
-    if (g.vao) glDeleteVertexArrays(1, &g.vao);
-    if (g.vbo) glDeleteBuffers(1, &g.vbo);
-    if (g.ibo) glDeleteBuffers(1, &g.ibo);
-    g = {};
-}
-
-}  // namespace
-
-void MeshCache::release(Levels& levels) {
-    releaseMesh(levels.full);
-    for (auto& [level, g] : levels.coarser) releaseMesh(g);
-    levels.coarser.clear();
-}
-
-void MeshCache::clear() {
-    for (auto& [key, levels] : primitives) release(levels);
-    for (auto& [key, levels] : recipes) release(levels);
-    primitives.clear();
-    recipes.clear();
-}
-
-GpuMesh MeshCache::upload(const MeshData& data, bool closed) {
+GpuMesh uploadToGl(const MeshData& data, bool closed) {
     GpuMesh g;
     g.indexCount = static_cast<int>(data.indices.size());
     g.subMeshes = data.subMeshes;
@@ -41,7 +19,6 @@ GpuMesh MeshCache::upload(const MeshData& data, bool closed) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
-    allocations += 2;
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)), data.vertices.data(),
@@ -60,6 +37,57 @@ GpuMesh MeshCache::upload(const MeshData& data, bool closed) {
     return g;
 }
 
+void releaseFromGl(GpuMesh& g) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+}
+
+}  // namespace
+
+const GpuUploader& GpuUploader::gl() {
+    static const GpuUploader uploader{uploadToGl, releaseFromGl};
+    return uploader;
+}
+
+GpuMesh MeshCache::upload(const MeshData& data, bool closed) {
+    allocations += 2;
+    ++live;
+    return gpu.upload(data, closed);
+}
+
+void MeshCache::release(GpuMesh& g) {
+    if (g.vao) {
+        gpu.release(g);
+        --live;
+    }
+    g = {};
+}
+
+void MeshCache::release(Levels& levels) {
+    release(levels.full);
+    for (auto& [level, g] : levels.coarser) release(g);
+    levels.coarser.clear();
+}
+
+void MeshCache::clear() {
+    for (auto& [key, levels] : primitives) release(levels);
+    for (auto& [key, levels] : recipes) release(levels);
+    primitives.clear();
+    recipes.clear();
+}
+
+void MeshCache::releaseGone() {
+    for (auto it = recipes.begin(); it != recipes.end();) {
+        if (!it->second.asset) {
+            release(it->second);
+            it = recipes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 int MeshCache::level(float pixelsPerUnit) {
     // Coarser than 1/256 pixel per unit, every round shape is at its fewest segments anyway.
     return std::max(static_cast<int>(std::ceil(std::log2(pixelsPerUnit))), -8);
@@ -70,11 +98,19 @@ const GpuMesh& MeshCache::get(const Mesh& m, float pixelsPerUnit, int64_t frame)
     Levels* set = nullptr;
     if (recipe) {
         set = &recipes[&m];
+        if (set->asset.get() != &m) {
+            // New, or another mesh now lives where a destroyed one was.
+            release(*set);
+            *set = {};
+            set->asset = &m;
+        }
         if (set->checked != frame) {
             uint64_t print = meshFingerprint(m);
             if (set->full.vao && print != set->fingerprint) {
+                Ref<const Mesh> asset = set->asset;
                 release(*set);
                 *set = {};
+                set->asset = asset;
             }
             set->fingerprint = print;
             set->checked = frame;
@@ -99,7 +135,7 @@ const GpuMesh& MeshCache::get(const Mesh& m, float pixelsPerUnit, int64_t frame)
         // Seen this large, nothing of it is cut coarser: the full mesh serves from here up.
         set->fullFrom = at;
         for (auto it = set->coarser.lower_bound(at); it != set->coarser.end(); it = set->coarser.erase(it))
-            releaseMesh(it->second);
+            release(it->second);
         return set->full;
     }
     // Cut with fewer segments, the same shells stay closed.

@@ -1,7 +1,8 @@
 // The meshes in GL buffers: each primitive (by shape and size) and each recipe (by mesh asset)
 // built once at full detail and once for each coarser level it is seen at, so a far or small
 // thing sends only the triangles its size on screen needs. A recipe is built again when its asset
-// is edited.
+// is edited, and its buffers go once the asset itself is gone (the meshes a level builds while it
+// runs: the gates' numbers, a glass floor's openings), so they do not pile up level after level.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Handle.h"
 #include "engine/Render.h"
 #include "window/MeshBuilder.h"
 
@@ -22,9 +24,16 @@ struct GpuMesh {
     bool closed = false;                       // closedOutward: its back faces can be left out
 };
 
+// How a built mesh reaches the GPU and leaves it: GL buffers in the window; tests count instead.
+struct GpuUploader {
+    GpuMesh (*upload)(const MeshData& data, bool closed);
+    void (*release)(GpuMesh& mesh);
+    static const GpuUploader& gl();
+};
+
 class MeshCache {
 public:
-    MeshCache() = default;
+    explicit MeshCache(const GpuUploader& uploader = GpuUploader::gl()) : gpu(uploader) {}
     ~MeshCache() { clear(); }
     MeshCache(const MeshCache&) = delete;
     MeshCache& operator=(const MeshCache&) = delete;
@@ -47,6 +56,10 @@ public:
 
     // GL buffers made so far (two a mesh and level).
     int bufferAllocations() const { return allocations; }
+    // Meshes (each level of each shape) in GPU memory now.
+    int liveMeshes() const { return live; }
+    // Lets go of every recipe whose mesh asset was destroyed; once a frame.
+    void releaseGone();
     // Every buffer let go (needs the GL context that made them).
     void clear();
 
@@ -59,13 +72,19 @@ private:
         int fullFrom = 1 << 20;
         uint64_t fingerprint = 0;
         int64_t checked = -1;  // the frame a recipe's fingerprint was last compared
+        // The recipe's asset, which reads null once it is destroyed (its address may then be
+        // reused by another mesh).
+        engine::Ref<const engine::Mesh> asset;
     };
     GpuMesh upload(const MeshData& data, bool closed);
-    static void release(Levels& levels);
+    void release(GpuMesh& mesh);
+    void release(Levels& levels);
 
     std::map<std::tuple<int, float, float, float>, Levels> primitives;
     std::unordered_map<const engine::Mesh*, Levels> recipes;
+    const GpuUploader& gpu;
     int allocations = 0;
+    int live = 0;
 };
 
 }  // namespace window
