@@ -180,7 +180,9 @@ void DressBoost::reveal() {
     std::string key = KeyOf(*Locked_Fillsp[static_cast<size_t>(target())]);
     for (auto& tmpl : Dresses_3D)
         if (tmpl && tmpl->name == key && Dress3D) {
-            dressObj = instantiate(*tmpl, Dress3D->position(), Quat::identity(), &Dress3D->object());
+            // Turned with the camera that carries it, so the dress faces the player whichever way
+            // the camera looks at the couple.
+            dressObj = instantiate(*tmpl, Dress3D->position(), Dress3D->rotation(), &Dress3D->object());
             if (dressObj) dressObj->setActive(true);
             break;
         }
