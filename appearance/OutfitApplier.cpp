@@ -6,6 +6,7 @@
 
 #include "appearance/OutfitPieces.h"
 #include "appearance/UpdateDress.h"
+#include "appearance/UpdateDressShop.h"
 #include "appearance/UpdateReDress.h"
 #include "device/ParticleManager.h"
 #include "device/SoundManager.h"
@@ -51,6 +52,56 @@ void OutfitApplier<Self>::ResetStatics() {
 }
 
 template <class Self>
+void OutfitApplier<Self>::Remember(Piece piece, int index, Material* mat) {
+    switch (piece) {
+        case Piece::Dress:
+        case Piece::IndianDress:
+            dressIndex = index;
+            dressMat = mat;
+            break;
+        case Piece::Hair:
+            hairsIndex = index;
+            hairsMat = mat;
+            break;
+        case Piece::Shoes:
+            shoesIndex = index;
+            shoesMat = mat;
+            break;
+        case Piece::Bouquet:
+            bouquetIndex = index;
+            break;
+        case Piece::ChineseCrown:
+            chineseCrownIndex = index;
+            break;
+        case Piece::BodyColor:
+            BodyColorIndex = index;
+            BodyColorMat = mat;
+            break;
+        case Piece::ChineseDress:
+            break;
+    }
+}
+
+template <class Self>
+void OutfitApplier<Self>::remember(Piece piece, int index, Material* mat) {
+    Remember(piece, index, mat);
+    alsoRemember(piece, index, mat);
+}
+
+template <class Self>
+bool OutfitApplier<Self>::later(std::function<void()> fn, float t) {
+    GameManager* gm = GameManager::instane.get();
+    if (!gm) return false;
+    gm->Delay(std::move(fn), t);
+    return true;
+}
+
+template <class Self>
+bool OutfitApplier<Self>::lowEnd() const {
+    return plainOnLowEnd() && Splash::LowEnd;
+}
+
+template <class Self>
 BrideRole* OutfitApplier<Self>::runner() const {
     if (GameManager* gm = GameManager::instane.get())
         if (BrideRole* p = gm->Player.get()) return p;
@@ -60,7 +111,7 @@ BrideRole* OutfitApplier<Self>::runner() const {
 template <class Self>
 void OutfitApplier<Self>::toggleSmell(Object& piece, Piece kind, float Score, bool allowed) {
     if (removeSmell(piece)) return;
-    if (Score >= 0 || !allowed || !leavesSmell(kind) || Splash::LowEnd) return;
+    if (Score >= 0 || !allowed || !leavesSmell(kind) || lowEnd()) return;
     Smell smell{ParticleType::SmellClouds, 1, 0};
     if (kind == Piece::Hair || kind == Piece::Shoes) smell = {ParticleType::SmellCloudsTrail, 0.5f, 0};
     if (kind == Piece::Bouquet || kind == Piece::ChineseCrown) smell = {ParticleType::SmellCloudsTrail, 0.5f, 0.5f};
@@ -69,7 +120,7 @@ void OutfitApplier<Self>::toggleSmell(Object& piece, Piece kind, float Score, bo
 
 template <class Self>
 void OutfitApplier<Self>::changeEffect(ParticleType type) {
-    if (!givesFeedback() || Splash::LowEnd) return;
+    if (!givesFeedback() || lowEnd()) return;
     if (ParticleManager* particles = ParticleManager::Instance.get())
         particles->spawnParticles(type, transform().position(), transform().eulerAngles(), &transform());
 }
@@ -104,11 +155,10 @@ void OutfitApplier<Self>::wearDress(Piece kind, int index, Ref<Material> mat, fl
 
 template <class Self>
 void OutfitApplier<Self>::deferDress(Piece kind, int index, Material* mat, float Score) {
-    GameManager* gm = GameManager::instane.get();
-    if (!gm) throw std::runtime_error("no GameManager to time the dress change");
     Ref<Material> m(mat);
-    gm->Delay(whileAlive(this, [this, kind, index, m, Score] { wearDress(kind, index, m, Score); }),
-              Score != 0 ? kDressDelay : 0.0f);
+    if (!later(whileAlive(this, [this, kind, index, m, Score] { wearDress(kind, index, m, Score); }),
+               Score != 0 ? kDressDelay : 0.0f))
+        throw std::runtime_error("no GameManager to time the dress change");
     if (Score != 0) changeEffect(ParticleType::ChangeCloth);
     feedback(Score, 1.0f);
 }
@@ -117,8 +167,7 @@ template <class Self>
 void OutfitApplier<Self>::Update_Dress(int index, Material* mat, float Score) {
     try {
         deferDress(Piece::Dress, index, mat, Score);
-        dressIndex = index;
-        dressMat = mat;
+        remember(Piece::Dress, index, mat);
     } catch (const std::exception& e) {
         world().log().error(std::string(" Error ex : ") + e.what());
     }
@@ -137,8 +186,7 @@ template <class Self>
 void OutfitApplier<Self>::Update_IndianDress(Material* mat, float Score) {
     try {
         deferDress(Piece::IndianDress, kIndianDress, mat, Score);
-        dressIndex = kIndianDress;
-        dressMat = mat;
+        remember(Piece::IndianDress, kIndianDress, mat);
     } catch (const std::exception& e) {
         world().log().error(std::string(" Error ex : ") + e.what());
     }
@@ -159,8 +207,7 @@ void OutfitApplier<Self>::Update_Hairs(int index, float Score, Material* mat) {
     }
     if (Score != 0) changeEffect(ParticleType::ChangeHair);
     feedback(Score, 1.0f);
-    hairsIndex = i;
-    hairsMat = mat;
+    remember(Piece::Hair, i, mat);
 }
 
 template <class Self>
@@ -169,8 +216,7 @@ void OutfitApplier<Self>::Update_Shoes(int index, float Score, Material* mat, bo
     if (Object* anchor = wearShoes(shoes, i, mat)) toggleSmell(*anchor, Piece::Shoes, Score, CanSpawnParticles);
     if (CanSpawnParticles) changeEffect(ParticleType::ChangeShoes);
     if (i >= 1) feedback(Score, 1.0f);
-    shoesIndex = i;
-    shoesMat = mat;
+    remember(Piece::Shoes, i, mat);
 }
 
 template <class Self>
@@ -179,11 +225,11 @@ void OutfitApplier<Self>::Update_bouquet(int index, float Score) {
     hideAll(Bouquet);
     int i = std::clamp(index, 1, count(Bouquet));
     if (Object* piece = Bouquet[static_cast<size_t>(i - 1)].Object.get()) {
-        piece->setActive(true);
+        if (i >= firstShownBouquet()) piece->setActive(true);
         toggleSmell(*piece, Piece::Bouquet, Score, true);
     }
     feedback(Score, kQuietBadVolume);
-    bouquetIndex = i;
+    remember(Piece::Bouquet, i, nullptr);
 }
 
 template <class Self>
@@ -196,7 +242,7 @@ void OutfitApplier<Self>::Update_ChineseCrown(int index, float Score) {
         toggleSmell(*piece, Piece::ChineseCrown, Score, true);
     }
     feedback(Score, kQuietBadVolume);
-    chineseCrownIndex = i;
+    remember(Piece::ChineseCrown, i, nullptr);
 }
 
 template <class Self>
@@ -206,14 +252,9 @@ void OutfitApplier<Self>::wearBodyColor(int index) {
 
 template <class Self>
 void OutfitApplier<Self>::Update_BodyColor(int index, Material* mat) {
-    if (GameManager* gm = GameManager::instane.get()) {
-        gm->Delay(whileAlive(this, [this, index] { wearBodyColor(index); }), 0.0f);
-    } else {
-        wearBodyColor(index);
-    }
+    if (!later(whileAlive(this, [this, index] { wearBodyColor(index); }), 0.0f)) wearBodyColor(index);
     if (givesFeedback()) VibrationOld::Vibrate(kPickVibrationMs);
-    BodyColorIndex = index;
-    BodyColorMat = mat;
+    remember(Piece::BodyColor, index, mat);
 }
 
 template <class Self>
@@ -223,7 +264,7 @@ void OutfitApplier<Self>::ChineseUpdate() {
     Update_BodyColor(0, nullptr);
     hideAll(Hairs);
     if (chineseHair) chineseHair->setActive(true);
-    if (GameManager* gm = GameManager::instane.get()) gm->Delay(whileAlive(this, [this] { hideAll(Dress); }), 0.0f);
+    later(whileAlive(this, [this] { hideAll(Dress); }), 0.0f);
 }
 
 template <class Self>
@@ -240,7 +281,7 @@ void OutfitApplier<Self>::Update_Fat(float value) {
     p->FatLevel = std::clamp(p->FatLevel + value, 0.0f, 1.0f);
     p->logFatLevel();
     FatRoutine.stop();
-    if (!Splash::LowEnd)
+    if (!lowEnd())
         if (ParticleManager* particles = ParticleManager::Instance.get())
             particles->spawnParticles(value < 0 ? ParticleType::PickFit : ParticleType::PickFat,
                                       transform().position() + kFatEffectOffset);
@@ -288,6 +329,17 @@ void OutfitApplier<Self>::dressAtRandom(bool anyDress) {
     Material* m = nullptr;
     if (pick(Dress, anyDress, i, m)) Update_Dress(i, m, 0);
     if (pick(Hairs, true, i, m)) Update_Hairs(i, 0, m);
+}
+
+template <class Self>
+void OutfitApplier<Self>::reflectPieces(Reflector& r) {
+    r.field("Dress", Dress);
+    r.field("Hairs", Hairs);
+    r.field("Bouquet", Bouquet);
+    r.field("BodyColor", BodyColor);
+    r.field("ChineseDress", ChineseDress);
+    r.field("Chinese_Crown", Chinese_Crown);
+    r.field("shoes", shoes);
 }
 
 template <class Self>
@@ -350,3 +402,4 @@ void OutfitApplier<Self>::loadSplash_Previous() {
 
 template class OutfitApplier<UpdateDress>;
 template class OutfitApplier<UpdateReDress>;
+template class OutfitApplier<UpdateDressShop>;

@@ -1,12 +1,15 @@
-// What the running bride's outfit applier and her copy on the redress screen have in common: the
-// lists of pieces, the memory of what is worn, and the steps of every change (deferred dress
-// switches, clamping per category, painting, stains, the body colour, the fat morph, the reward's
-// random outfit and the restores at level start). The two differ only in what they tell the player
-// and in which stains they keep, which each says through the two hooks below.
+// What the running bride's outfit applier, her copy on the redress screen and the shop's dummy have
+// in common: the lists of pieces, the memory of what is worn, and the steps of every change
+// (deferred dress switches, clamping per category, painting, stains, the body colour, the fat morph,
+// the reward's random outfit and the restores at level start). They differ only in what they tell
+// the player, which stains they keep, what times a change, whether a low-end phone goes without the
+// effects, whether a runner reacts, where the bouquets start and whose memory also keeps the
+// outfit, which each says through the hooks below.
 //
 // `Self` is the applier itself: each one remembers its outfit in statics of its own.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/Component.h"
@@ -41,6 +44,7 @@ struct OutfitRecords {
             r.field("badMat", badMat);
         }
     };
+    enum class Piece { Dress, ChineseDress, IndianDress, Hair, Shoes, Bouquet, ChineseCrown, BodyColor };
 };
 
 template <class Self>
@@ -67,6 +71,8 @@ public:
     static inline int chineseCrownIndex = 0;
     // Back to a fresh launch.
     static void ResetStatics();
+    // Keeps the piece just worn in this memory (a bouquet has no material; a Chinese dress is not kept).
+    static void Remember(Piece piece, int index, engine::Material* mat);
 
     static constexpr int kIndianDress = 7;
 
@@ -89,20 +95,30 @@ public:
     void loadSplash_Previous();
 
 protected:
-    enum class Piece { Dress, ChineseDress, IndianDress, Hair, Shoes, Bouquet, ChineseCrown };
-
     // Vibration, sounds, change effects and the runner's reaction to a pick.
     virtual bool givesFeedback() const = 0;
     // Whether a bad pick leaves a smell on this kind of piece; an existing smell always comes off.
     virtual bool leavesSmell(Piece piece) const = 0;
+    // Runs `fn` after `t` seconds; false when nothing here can time it (the run times its changes on
+    // the game manager).
+    virtual bool later(std::function<void()> fn, float t);
+    // Whether a low-end phone goes without the change effects and the smells.
+    virtual bool plainOnLowEnd() const { return true; }
+    // The first bouquet number that shows a bouquet; numbers below it leave her without one.
+    virtual int firstShownBouquet() const { return 1; }
+    // Another memory that keeps the same outfit, told after this one.
+    virtual void alsoRemember(Piece, int, engine::Material*) {}
+    // The runner who reacts to a pick and whose fatness the morph follows; null where there is none.
+    virtual BrideRole* runner() const;
 
     // The outfit remembered in memory, or the one the shop saved when the shop was opened since
     // (and this is no second attempt); true when it came from the shop.
     bool restorePrevious();
+    // The lists every themed applier loads, in the order their records name them.
+    void reflectPieces(engine::Reflector& r);
     // A random good look of a dress and of a hair style; the dress is drawn from the middle entries
     // when `anyDress`, otherwise the first dress is worn.
     void dressAtRandom(bool anyDress);
-    BrideRole* runner() const;
 
 private:
     void wearDress(Piece kind, int index, engine::Ref<engine::Material> mat, float Score);
@@ -111,9 +127,13 @@ private:
     void toggleSmell(engine::Object& piece, Piece kind, float Score, bool allowed);
     void changeEffect(ParticleType type);
     void feedback(float Score, float badVolume);
+    void remember(Piece piece, int index, engine::Material* mat);
+    bool lowEnd() const;
 };
 
 class UpdateDress;
 class UpdateReDress;
+class UpdateDressShop;
 extern template class OutfitApplier<UpdateDress>;
 extern template class OutfitApplier<UpdateReDress>;
+extern template class OutfitApplier<UpdateDressShop>;

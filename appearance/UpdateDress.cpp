@@ -11,13 +11,7 @@ using namespace engine;
 static const StaticReset resetOutfitStatics(&UpdateDress::ResetStatics);
 
 void UpdateDress::reflect(Reflector& r) {
-    r.field("Dress", Dress);
-    r.field("Hairs", Hairs);
-    r.field("Bouquet", Bouquet);
-    r.field("BodyColor", BodyColor);
-    r.field("ChineseDress", ChineseDress);
-    r.field("Chinese_Crown", Chinese_Crown);
-    r.field("shoes", shoes);
+    reflectPieces(r);
     r.field("BlendShapedObjs", BlendShapedObjs);
     r.field("chineseHair", chineseHair);
     r.field("_UpdateReDress", _UpdateReDress);

@@ -15,23 +15,15 @@ using namespace outfit;
 static const StaticReset resetMirrorStatics(&UpdateReDress::ResetStatics);
 
 void UpdateReDress::reflect(Reflector& r) {
-    r.field("Dress", Dress);
-    r.field("Hairs", Hairs);
-    r.field("Bouquet", Bouquet);
-    r.field("BodyColor", BodyColor);
-    r.field("ChineseDress", ChineseDress);
-    r.field("Chinese_Crown", Chinese_Crown);
-    r.field("shoes", shoes);
+    reflectPieces(r);
     r.field("Crown", Crown);
     r.field("BlendShapedObjs", BlendShapedObjs);
     r.field("chineseHair", chineseHair);
     r.field("FatCurve", FatCurve);
 }
 
-void UpdateReDress::Update_BodyColor(int index, Material* mat) {
-    OutfitApplier::Update_BodyColor(index, mat);
-    UpdateDress::BodyColorIndex = index;
-    UpdateDress::BodyColorMat = mat;
+void UpdateReDress::alsoRemember(Piece piece, int index, Material* mat) {
+    if (piece == Piece::BodyColor) UpdateDress::Remember(piece, index, mat);
 }
 
 void UpdateReDress::Update_Crown(int index) {

@@ -19,8 +19,6 @@ public:
 
     void reflect(engine::Reflector& r) override;
 
-    // The copy's memory of its skin is the bride's as well.
-    void Update_BodyColor(int index, engine::Material* mat = nullptr) override;
     // Crown number k (counting from 1) of the copy's own row; 0 takes the crown off.
     void Update_Crown(int index);
     // Skin 0, a random good look of the first dress (of any middle dress on a level judged on her
@@ -34,4 +32,6 @@ protected:
     bool leavesSmell(Piece piece) const override {
         return piece == Piece::ChineseDress || piece == Piece::ChineseCrown;
     }
+    // The copy's memory of its skin is the bride's as well.
+    void alsoRemember(Piece piece, int index, engine::Material* mat) override;
 };
