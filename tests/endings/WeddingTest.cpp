@@ -24,13 +24,11 @@
 #include "flow/GameManager.h"
 #include "runner/PlayerMovement.h"
 #include "shared/GameData.h"
-#include "tests/support/SessionTest.h"
+#include "tests/support/CodeLevelTest.h"
 
 using namespace engine;
 
 namespace {
-
-constexpr float kFrame = 0.02f;
 
 std::unique_ptr<AnimatorController> controllerWith(const std::string& name, std::vector<AnimatorParameter> parameters,
                                                    std::vector<std::string> states,
@@ -62,7 +60,7 @@ std::unique_ptr<AnimationClip> releaseHalfWay(AnimatorController& controller) {
     return clip;
 }
 
-class WeddingTest : public SessionTest {
+class WeddingTest : public CodeLevelTest {
 protected:
     std::unique_ptr<AnimatorController> brideController =
         controllerWith("Bride",
@@ -81,10 +79,7 @@ protected:
                         {.name = "Throw", .type = AnimatorParameterType::Trigger}},
                        {"Idle", "Victory", "Throw"}, {{"Victory", "Victory"}, {"Throw", "Throw"}});
     std::unique_ptr<AnimationClip> throwClip = releaseHalfWay(*guestController);
-    std::vector<std::unique_ptr<AudioClip>> clips;
-    std::vector<std::unique_ptr<Prefab>> effects;
 
-    GameManager* gm = nullptr;
     PlayerMovement* bride = nullptr;
     Animator* brideAnim = nullptr;
     Animator* groomAnim = nullptr;
@@ -95,21 +90,10 @@ protected:
     std::vector<Animator*> guestAnims;
 
     void SetUp() override { startSession(11); }
-    void TearDown() override { endSession(); }
 
-    AudioClip* clip(const std::string& name) {
-        clips.push_back(std::make_unique<AudioClip>());
-        clips.back()->name = "Sounds/" + name;
-        clips.back()->length = 0.5f;
-        return clips.back().get();
-    }
+    AudioClip* sound(const std::string& name) { return clip("Sounds/" + name, 0.5f); }
     Prefab* effect(const std::string& name) {
-        effects.push_back(std::make_unique<Prefab>());
-        effects.back()->name = "Particles/" + name;
-        effects.back()->tree =
-            std::make_shared<const Json>(Json::parse(R"({"objects": [{"name": ")" + name + R"("}]})"));
-        effects.back()->world = world;
-        return effects.back().get();
+        return prefab("Particles/" + name, R"({"objects": [{"name": ")" + name + R"("}]})");
     }
     Object* panel(const std::string& name, Object* parent = nullptr) {
         Object* o = world->createObject(name, parent);
@@ -123,28 +107,21 @@ protected:
                int guestCount = 3) {
         guestAnims.clear();
         world->beginConstruction();
-        Object* services = world->createObject("Services");
-        auto* sound = services->addComponent<SoundManager>();
-        auto* source = services->addComponent<AudioSource>();
-        source->playOnAwake = false;
-        sound->OneShotSound = source;
+        SoundManager* player = addSoundManager(world->createObject("Services"));
         for (auto [type, name] : std::vector<std::pair<SoundType, const char*>>{{SoundType::cheering, "cheering"},
                                                                                 {SoundType::FinishVoiceOver, "Voice"},
                                                                                 {SoundType::Kiss, "Kiss"},
                                                                                 {SoundType::Complete, "Complete"},
                                                                                 {SoundType::Fail, "Fail"}})
-            sound->soundData.push_back({type, {clip(name)}});
-        sound->GuysSound = {clip("Boo"), clip("Cheer")};
+            player->soundData.push_back({type, {sound(name)}});
+        player->GuysSound = {sound("Boo"), sound("Cheer")};
         auto* particles = world->createObject("Particles")->addComponent<ParticleManager>();
         particles->particleData = {{ParticleType::FinishConfiti, effect("Confetti")},
                                    {ParticleType::Hearts, effect("Hearts")},
                                    {ParticleType::AngryEmoji, effect("Angry")}};
 
-        gm = world->createObject("GameManager")->addComponent<GameManager>();
-        Object* level = world->createObject("Level 1");
-        auto* props = level->addComponent<LevelProperties>();
-        props->LevelType = type;
-        gm->Scenerio1_Levels.emplace_back(level);
+        addGameManager();
+        addLevel()->LevelType = type;
 
         Object* runner = world->createObject("Runner");
         runner->setTag("Player");
@@ -200,34 +177,11 @@ protected:
         frames(1);
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world->step(kFrame);
-    }
-    void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
-    // Steps until the condition holds and answers the game time it took; -1 after `limit` seconds.
-    float timeUntil(const std::function<bool()>& condition, float limit = 20) {
-        float start = world->time().time();
-        while (!condition()) {
-            if (world->time().time() - start > limit) return -1;
-            frames(1);
-        }
-        return world->time().time() - start;
-    }
     bool shown(const Ref<Object>& o) const { return o && o->activeSelf(); }
     bool arrived() const { return distance(bride->transform().position(), kissPos->position()) < 1e-6f; }
     bool result() const { return shown(gm->CompleteScreen) || shown(gm->FailScreen) || shown(gm->ReviveScreen); }
-    int sounds(const std::string& name) {
-        int n = 0;
-        for (auto& r : world->system<AudioSystem>().recording()->records())
-            if (r.kind == AudioRecord::Kind::Play && r.event.clipName == "Sounds/" + name) ++n;
-        return n;
-    }
-    int particles(const std::string& type) {
-        int n = 0;
-        for (auto& e : world->system<Platform>().events().events())
-            if (e.kind == "particle" && e.fields.dump().find("\"" + type + "\"") != std::string::npos) ++n;
-        return n;
-    }
+    int sounds(const std::string& name) { return plays("Sounds/" + name); }
+    int particles(const std::string& type) { return events("particle", "\"" + type + "\""); }
 };
 
 TEST_F(WeddingTest, AtOrBelowThePassMarkTheRedressOfferOpensInsteadOfTheWalk) {

@@ -30,13 +30,12 @@
 #include "runner/ReplaceRamp.h"
 #include "runner/SquadController.h"
 #include "shared/GameData.h"
-#include "tests/support/SessionTest.h"
+#include "tests/support/CodeLevelTest.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 0.02f;  // one physics step per frame
 constexpr int kPerSecond = 50;
 
 const char* kShards = R"({"objects": [{"name": "Shards", "children": [
@@ -72,15 +71,12 @@ std::unique_ptr<AnimatorController> guestController() {
     return c;
 }
 
-class ObstaclesTest : public SessionTest {
+class ObstaclesTest : public CodeLevelTest {
 protected:
     std::unique_ptr<AnimatorController> controller = brideController();
     std::unique_ptr<AnimatorController> guest = guestController();
-    std::unique_ptr<AudioClip> breakClip = std::make_unique<AudioClip>();
-    std::unique_ptr<AudioClip> failClip = std::make_unique<AudioClip>();
-    std::unique_ptr<Prefab> shards = std::make_unique<Prefab>();
+    Prefab* shards = nullptr;
 
-    GameManager* gm = nullptr;
     PlayerMovement* runner = nullptr;
     Rigidbody* body = nullptr;
     Animator* animator = nullptr;
@@ -90,27 +86,16 @@ protected:
 
     void SetUp() override {
         startSession(3);
-        breakClip->name = "Sounds/GlassBreak";
-        failClip->name = "Sounds/Fail";
-        shards->name = "Items/Obstacles/Shards";
-        shards->tree = std::make_shared<const Json>(Json::parse(kShards));
-        shards->world = world;
+        shards = prefab("Items/Obstacles/Shards", kShards);
 
         world->beginConstruction();
-        Object* services = world->createObject("Services");
-        auto* sound = services->addComponent<SoundManager>();
-        auto* source = services->addComponent<AudioSource>();
-        source->playOnAwake = false;
-        sound->OneShotSound = source;
-        sound->soundData.push_back({SoundType::GlassBreak, {breakClip.get()}});
-        sound->soundData.push_back({SoundType::Fail, {failClip.get()}});
+        SoundManager* sound = addSoundManager(world->createObject("Services"));
+        sound->soundData.push_back({SoundType::GlassBreak, {clip("Sounds/GlassBreak")}});
+        sound->soundData.push_back({SoundType::Fail, {clip("Sounds/Fail")}});
 
-        gm = world->createObject("GameManager")->addComponent<GameManager>();
-        Object* level = world->createObject("Level 1");
-        auto* props = level->addComponent<LevelProperties>();
-        Object* startPoint = world->createObject("Start", level);
-        props->StartPosition = &startPoint->transform();
-        gm->Scenerio1_Levels.emplace_back(level);
+        addGameManager();
+        LevelProperties* props = addLevel();
+        props->StartPosition = &world->createObject("Start", &props->object())->transform();
         Object* canvas = world->createObject("Canvas");
         canvas->addComponent<Canvas>();
         gm->GamePlayScreen = world->createObject("GamePlayScreen", canvas);
@@ -141,19 +126,8 @@ protected:
         dieCamera->setActive(false);
         frames(1);
     }
-    void TearDown() override { endSession(); }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world->step(kFrame);
-    }
     void run() { gm->CanMove = true; }
     Vec3 position() const { return runner->transform().position(); }
-    int sounds(const std::string& clip) {
-        int n = 0;
-        for (auto& r : world->system<AudioSystem>().recording()->records())
-            if (r.kind == AudioRecord::Kind::Play && r.event.clipName == clip) ++n;
-        return n;
-    }
     bool reviveOffered() const { return gm->ReviveScreen->activeSelf() && !gm->FailScreen->activeSelf(); }
 
     // A pane across the carpet, 4 long, centred at z; a floor lies flat, a wall stands up.
@@ -166,7 +140,7 @@ protected:
         box->size = wall ? Vec3{3, 2, 0.3f} : Vec3{3, 0.2f, 4};
         box->center = wall ? Vec3{0, 1, 0} : Vec3{};
         auto* g = o->addComponent<BreakableGlass>();
-        g->Prefeb = shards.get();
+        g->Prefeb = shards;
         g->IsWall = wall;
         frames(1);
         return g;
@@ -207,7 +181,7 @@ TEST_F(ObstaclesTest, GlassFloorByFatness) {
         }
         EXPECT_TRUE(careWalkOnGlass);
         EXPECT_EQ(floor->side, c.cracks);
-        EXPECT_EQ(sounds("Sounds/GlassBreak"), c.cracks ? 1 : 0);
+        EXPECT_EQ(plays("Sounds/GlassBreak"), c.cracks ? 1 : 0);
         EXPECT_EQ(runner->isFalling, c.falls);
         if (!c.falls) {
             EXPECT_GT(position().z, 7.3f) << "she walked off the far end";
@@ -224,7 +198,7 @@ TEST_F(ObstaclesTest, GlassFloorByFatness) {
         EXPECT_EQ(body->velocity(), Vec3{}) << "the forward run stops at once";
         EXPECT_TRUE(dieCamera->activeSelf());
         EXPECT_FALSE(gm->GamePlayScreen->activeSelf()) << "the HUD leaves the fall camera's picture";
-        EXPECT_EQ(sounds("Sounds/Fail"), 1);
+        EXPECT_EQ(plays("Sounds/Fail"), 1);
         EXPECT_EQ(squad->requestedCount, 0);
         EXPECT_FALSE(squad->canFollow);
         EXPECT_FLOAT_EQ(floor->BreakAbleParts[0]->localScale().x, 1.1f);
@@ -277,7 +251,7 @@ TEST_F(ObstaclesTest, GlassWallByFatness) {
         run();
         frames(kPerSecond);  // reaches the wall after 0.78 s
         EXPECT_TRUE(wall->side);
-        EXPECT_EQ(sounds("Sounds/GlassBreak"), 1);
+        EXPECT_EQ(plays("Sounds/GlassBreak"), 1);
         if (c.smashes) {
             EXPECT_FALSE(runner->isFalling);
             EXPECT_GT(position().z, 5.3f) << "she ran on through the wall";
@@ -298,7 +272,7 @@ TEST_F(ObstaclesTest, GlassWallByFatness) {
         EXPECT_NEAR(position().z, hitAt.z - 0.5f, 1e-3f) << "pushed half a unit back";
         float yaw = runner->transform().localEulerAngles().y;
         EXPECT_NEAR(std::fabs(yaw > 180 ? yaw - 360 : yaw), 180.0f, 0.5f) << "turned to face backwards";
-        EXPECT_EQ(sounds("Sounds/Fail"), 1);
+        EXPECT_EQ(plays("Sounds/Fail"), 1);
         frames(3 * kPerSecond);
         EXPECT_TRUE(reviveOffered());
         EXPECT_EQ(failReason->text, "GAIN WEIGHT TO BREAK WALL NEXT TIME");
@@ -445,7 +419,7 @@ TEST_F(ObstaclesTest, CinematicGlassRebuildsForEveryTakeAndBreaksOnCue) {
     Object* o = world->createObject("CinemaGlass");
     o->addComponent<MeshRenderer>();
     auto* glassAnim = o->addComponent<BreakableGlass_Anim>();
-    glassAnim->Prefeb = shards.get();
+    glassAnim->Prefeb = shards;
     glassAnim->Reset();
     frames(1);
     Ref<Object> firstCopy = glassAnim->BrakeAbleParent;
@@ -460,13 +434,13 @@ TEST_F(ObstaclesTest, CinematicGlassRebuildsForEveryTakeAndBreaksOnCue) {
     EXPECT_TRUE(glassAnim->side);
     EXPECT_TRUE(glassAnim->BrakeAbleParent->activeSelf());
     EXPECT_FALSE(o->getComponent<Renderer>()->enabled());
-    EXPECT_EQ(sounds("Sounds/GlassBreak"), 1);
+    EXPECT_EQ(plays("Sounds/GlassBreak"), 1);
     Ref<Transform> shard = glassAnim->BreakAbleParts[0];
     frames(kPerSecond + 1);
     EXPECT_FALSE(shard);
 
     glassAnim->SwitchSide(true);
-    EXPECT_EQ(sounds("Sounds/GlassBreak"), 1) << "switching alone makes no sound";
+    EXPECT_EQ(plays("Sounds/GlassBreak"), 1) << "switching alone makes no sound";
 }
 
 class CreationProbe : public Component {

@@ -25,13 +25,12 @@
 #include "runner/PlayerMovement.h"
 #include "runner/SquadController.h"
 #include "shared/GameData.h"
-#include "tests/support/SessionTest.h"
+#include "tests/support/CodeLevelTest.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kFrame = 0.02f;  // one physics step per frame
 const Vec2 kScreenCentre{540, 960};
 
 std::unique_ptr<AnimatorController> brideController() {
@@ -45,13 +44,12 @@ std::unique_ptr<AnimatorController> brideController() {
     return c;
 }
 
-class PlayerMovementTest : public SessionTest {
+class PlayerMovementTest : public CodeLevelTest {
 protected:
     std::unique_ptr<AnimatorController> controller = brideController();
-    std::unique_ptr<AudioClip> fallClip = std::make_unique<AudioClip>();
-    std::unique_ptr<Prefab> stars = std::make_unique<Prefab>();
+    AudioClip* fallClip = nullptr;
+    Prefab* stars = nullptr;
 
-    GameManager* gm = nullptr;
     PlayerMovement* runner = nullptr;
     Rigidbody* body = nullptr;
     Animator* animator = nullptr;
@@ -63,36 +61,25 @@ protected:
     void SetUp() override {
         startSession(5);
         ASSERT_TRUE(world->system<UISystem>().setScreenSize(1080, 1920));
-        fallClip->name = "Sounds/Fall";
-        fallClip->length = 0.5f;
-        stars->name = "Particles/CirclingStars";
-        stars->tree = std::make_shared<const Json>(Json::parse(R"({"objects": [{"name": "Stars"}]})"));
-        stars->world = world;
+        fallClip = clip("Sounds/Fall", 0.5f);
+        stars = prefab("Particles/CirclingStars", R"({"objects": [{"name": "Stars"}]})");
         build();
     }
-    void TearDown() override { endSession(); }
 
     void build() {
         world->beginConstruction();
         Object* services = world->createObject("Services");
-        auto* sound = services->addComponent<SoundManager>();
-        auto* source = services->addComponent<AudioSource>();
-        source->playOnAwake = false;
-        sound->OneShotSound = source;
-        sound->soundData.push_back({SoundType::Fall, {fallClip.get()}});
+        addSoundManager(services)->soundData.push_back({SoundType::Fall, {fallClip}});
         services->addComponent<AdsManager>();
         auto* particles = world->createObject("Particles")->addComponent<ParticleManager>();
-        particles->particleData.push_back({ParticleType::circlingStar, stars.get()});
+        particles->particleData.push_back({ParticleType::circlingStar, stars});
 
-        gm = world->createObject("GameManager")->addComponent<GameManager>();
-        gm->score = 3;
-        Object* level = world->createObject("Level 1");
-        auto* props = level->addComponent<LevelProperties>();
+        addGameManager()->score = 3;
+        LevelProperties* props = addLevel();
         props->haveSquad = false;
-        Object* startPoint = world->createObject("Start", level);
+        Object* startPoint = world->createObject("Start", &props->object());
         startPoint->transform().setLocalPosition(start);
         props->StartPosition = &startPoint->transform();
-        gm->Scenerio1_Levels.emplace_back(level);
 
         Object* bride = world->createObject("Runner");
         body = bride->addComponent<Rigidbody>();
@@ -120,27 +107,13 @@ protected:
         world->endConstruction();
     }
 
-    void frames(int n, float seconds = kFrame) {
-        for (int i = 0; i < n; ++i) world->step(seconds);
-    }
     Input& input() { return world->system<Input>(); }
     Vec3 position() const { return runner->transform().position(); }
     float yaw() const {
         float y = runner->transform().localEulerAngles().y;
         return y > 180 ? y - 360 : y;
     }
-    int eventCount(const std::string& kind, const std::string& fragment = "") {
-        int n = 0;
-        for (auto& e : world->system<Platform>().events().events())
-            if (e.kind == kind && e.fields.dump().find(fragment) != std::string::npos) ++n;
-        return n;
-    }
-    int fallSounds() {
-        int n = 0;
-        for (auto& r : world->system<AudioSystem>().recording()->records())
-            if (r.kind == AudioRecord::Kind::Play && r.event.clipName == "Sounds/Fall" && r.event.oneShot) ++n;
-        return n;
-    }
+    int fallSounds() { return plays("Sounds/Fall", true); }
     // The first press starts the run; the drag then begins from the press point.
     void pressAndStart() {
         input().pointerDown(0, kScreenCentre);
@@ -321,7 +294,7 @@ TEST_F(PlayerMovementTest, AStumbleStopsHerShowsStarsAndSheGetsUpByHerself) {
         EXPECT_TRUE(animator->applyRootMotion) << c.name;
         EXPECT_FALSE(squad->canFollow) << c.name;
         EXPECT_NEAR(position().y, at.y + 0.1f, 1e-6f) << c.name;
-        EXPECT_EQ(eventCount("vibrate", R"("ms":50)"), 1) << c.name;
+        EXPECT_EQ(events("vibrate", R"("ms":50)"), 1) << c.name;
         EXPECT_EQ(fallSounds(), 1) << c.name;
 
         frames(14);
@@ -358,7 +331,7 @@ TEST_F(PlayerMovementTest, ASecondStumbleDuringTheFirstKeepsItsOwnRecovery) {
     runner->Hit();
     EXPECT_NEAR(position().y, at.y + 0.2f, 1e-6f) << "each stumble lifts her";
     EXPECT_EQ(fallSounds(), 2);
-    EXPECT_EQ(eventCount("vibrate"), 2);
+    EXPECT_EQ(events("vibrate"), 2);
 
     frames(15);
     ASSERT_TRUE(runner->particle);
@@ -388,7 +361,7 @@ TEST_F(PlayerMovementTest, ExtraPathRewardShowsTheObjectOrReportsItsAbsence) {
         reward->setActive(false);
         auto* path = world->createObject("ExtraPath")->addComponent<ExtraPath>();
         runner->ExtraPath(withObject ? reward : nullptr, path);
-        EXPECT_EQ(eventCount("rewarded", R"("placement":"Gameplay_Veilmark")"), 1);
+        EXPECT_EQ(events("rewarded", R"("placement":"Gameplay_Veilmark")"), 1);
         EXPECT_FALSE(runner->isFalling) << "asking for the video does not stop her";
         frames(1);
         EXPECT_FLOAT_EQ(body->velocity().z, 10.0f);
@@ -399,7 +372,7 @@ TEST_F(PlayerMovementTest, ExtraPathRewardShowsTheObjectOrReportsItsAbsence) {
         ASSERT_TRUE(AdsManager::Instance->OnRewardComplete);
         AdsManager::Instance->OnRewardComplete();
         EXPECT_EQ(reward->activeSelf(), withObject);
-        EXPECT_EQ(eventCount("analytics_error", "RewardObj is null for ExtraPath rewarded ad"), withObject ? 0 : 1);
+        EXPECT_EQ(events("analytics_error", "RewardObj is null for ExtraPath rewarded ad"), withObject ? 0 : 1);
         EXPECT_FALSE(runner->isFalling) << withObject << ": the path lets her run on";
         EXPECT_TRUE(runner->FOllowOutBounds) << withObject;
     }
