@@ -36,6 +36,7 @@ const std::vector<OptionSpec>& galleryOptions() {
         {"out", true, "directory the pictures are written to (made when missing)"},
         {"moments", true, "the gallery file (default: gallery.json in the content directory)"},
         {"only", true, "comma-separated names: only these moments"},
+        {"part", true, "K/N: only the Kth of N shares of the moments, for N processes that render one gallery"},
         {"content", true, "content directory (default: found next to the executable)"},
         {"width", true, "picture width in pixels (default 540)"},
         {"height", true, "picture height in pixels (default 960)"},
@@ -280,6 +281,24 @@ std::optional<std::vector<GalleryMoment>> parseGallery(const std::string& jsonTe
     return moments;
 }
 
+std::optional<GalleryPart> parseGalleryPart(const std::string& text) {
+    size_t slash = text.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    auto index = parseInteger(text.substr(0, slash));
+    auto count = parseInteger(text.substr(slash + 1));
+    if (!index || !count || *count < 1 || *count > 1000 || *index < 1 || *index > *count) return std::nullopt;
+    return GalleryPart{static_cast<int>(*index), static_cast<int>(*count)};
+}
+
+std::vector<GalleryMoment> galleryPart(std::vector<GalleryMoment> moments, GalleryPart part) {
+    // Every Nth moment rather than a run of neighbours: the moments of one kind (the endings, the
+    // long bot runs) cost alike and stand together in the file, so a run would put them all in one share.
+    std::vector<GalleryMoment> share;
+    for (size_t i = static_cast<size_t>(part.index - 1); i < moments.size(); i += static_cast<size_t>(part.count))
+        share.push_back(std::move(moments[i]));
+    return share;
+}
+
 std::string galleryHelp() {
     return "usage: aisle gallery --out DIR [options]\n\nPlays each moment of the gallery file in a window (fixed "
            "frame times, no sound) and writes\nwhat it shows to DIR/NAME.png.\n\noptions:\n" +
@@ -333,6 +352,15 @@ int runGalleryCommand(const std::vector<std::string>& args, std::ostream& out, s
         std::erase_if(*moments, [&](const GalleryMoment& m) {
             return std::find(wanted.begin(), wanted.end(), m.name) == wanted.end();
         });
+    }
+    if (parsed.has("part")) {
+        auto part = parseGalleryPart(parsed.get("part"));
+        if (!part) {
+            err << "aisle gallery: --part is K/N, the Kth of N shares (1 <= K <= N), not \"" << parsed.get("part")
+                << "\"\n";
+            return 2;
+        }
+        *moments = galleryPart(std::move(*moments), *part);
     }
     std::error_code ec;
     fs::create_directories(outDir, ec);

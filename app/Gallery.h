@@ -37,6 +37,15 @@ struct GalleryMoment {
 // The moments of a gallery file, or nullopt with `error` naming the moment and what is wrong.
 std::optional<std::vector<GalleryMoment>> parseGallery(const std::string& jsonText, std::string& error);
 
+// One of `count` shares of a gallery (`index` from 1), so that several processes can render it.
+struct GalleryPart {
+    int index = 1, count = 1;
+};
+// "K/N" with 1 <= K <= N, or nullopt.
+std::optional<GalleryPart> parseGalleryPart(const std::string& text);
+// The moments of that share, in the file's order; the N shares together hold every moment once.
+std::vector<GalleryMoment> galleryPart(std::vector<GalleryMoment> moments, GalleryPart part);
+
 int runGalleryCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 std::string galleryHelp();
 

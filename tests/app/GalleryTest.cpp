@@ -58,3 +58,35 @@ TEST(Gallery, MistakesNameTheMoment) {
         EXPECT_NE(error.find(message), std::string::npos) << text << " -> " << error;
     }
 }
+
+TEST(Gallery, SharesHoldEveryMomentOnceInTheFilesOrder) {
+    std::vector<app::GalleryMoment> moments(7);
+    for (size_t i = 0; i < moments.size(); ++i) moments[i].name = "m" + std::to_string(i);
+    const std::pair<int, std::vector<std::vector<std::string>>> cases[] = {
+        {1, {{"m0", "m1", "m2", "m3", "m4", "m5", "m6"}}},
+        {2, {{"m0", "m2", "m4", "m6"}, {"m1", "m3", "m5"}}},
+        {3, {{"m0", "m3", "m6"}, {"m1", "m4"}, {"m2", "m5"}}},
+        {9, {{"m0"}, {"m1"}, {"m2"}, {"m3"}, {"m4"}, {"m5"}, {"m6"}, {}, {}}},
+    };
+    for (const auto& [count, shares] : cases)
+        for (int index = 1; index <= count; ++index) {
+            std::vector<std::string> names;
+            for (const app::GalleryMoment& m : app::galleryPart(moments, {index, count})) names.push_back(m.name);
+            EXPECT_EQ(names, shares[static_cast<size_t>(index - 1)]) << index << "/" << count;
+        }
+}
+
+TEST(Gallery, PartIsAShareOfSeveral) {
+    const std::pair<const char*, std::optional<std::pair<int, int>>> cases[] = {
+        {"1/1", std::pair{1, 1}}, {"2/3", std::pair{2, 3}}, {"3/3", std::pair{3, 3}}, {"0/2", std::nullopt},
+        {"3/2", std::nullopt},    {"1/0", std::nullopt},    {"2", std::nullopt},      {"a/2", std::nullopt},
+        {"1/2/3", std::nullopt},  {"/2", std::nullopt},     {"-1/2", std::nullopt},   {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        auto part = app::parseGalleryPart(text);
+        ASSERT_EQ(part.has_value(), expected.has_value()) << text;
+        if (part) {
+            EXPECT_EQ(std::pair(part->index, part->count), *expected) << text;
+        }
+    }
+}

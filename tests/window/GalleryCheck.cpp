@@ -1,16 +1,19 @@
 // Judges the pictures `aisle gallery` wrote (the window.gallery CTest names the directory in
 // AISLE_GALLERY_DIR and the gallery file in AISLE_GALLERY_FILE): every moment has its picture, no
 // picture is blank, and the moments that say so show the bride in the middle, the track's carpet
-// in the lower half and the HUD at the top. Skipped when no gallery is named.
+// in the lower half and the HUD at the top. Skipped when no gallery is named. With
+// AISLE_GALLERY_PART ("K/N", as `aisle gallery --part`) only the moments of that share.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "app/Gallery.h"
 #include "tests/window/PictureRegions.h"
 #include "tests/window/PngRead.h"
 
@@ -28,8 +31,19 @@ TEST(WindowGallery, EveryMomentHasAPictureThatShowsIt) {
     nlohmann::json gallery = nlohmann::json::parse(text.str(), nullptr, false, true);
     ASSERT_TRUE(gallery.is_object() && gallery["moments"].is_array()) << file;
     ASSERT_GT(gallery["moments"].size(), 20u);
+    std::set<std::string> inShare;
+    if (const char* part = std::getenv("AISLE_GALLERY_PART"); part && *part) {
+        auto shareOf = app::parseGalleryPart(part);
+        ASSERT_TRUE(shareOf) << "AISLE_GALLERY_PART is K/N, not " << part;
+        std::string error;
+        auto moments = app::parseGallery(text.str(), error);
+        ASSERT_TRUE(moments) << error;
+        for (const app::GalleryMoment& m : app::galleryPart(*moments, *shareOf)) inShare.insert(m.name);
+        ASSERT_FALSE(inShare.empty()) << "share " << part << " holds no moment";
+    }
     for (const auto& moment : gallery["moments"]) {
         std::string name = moment["name"].get<std::string>();
+        if (!inShare.empty() && !inShare.count(name)) continue;
         SCOPED_TRACE(name);
         Image image = decodePng(readBytes(std::string(dir) + "/" + name + ".png"));
         ASSERT_FALSE(image.empty()) << "no picture of " << name;
