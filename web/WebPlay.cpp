@@ -44,7 +44,7 @@ EM_JS(char*, aisle_page_parameter, (const char* name), {
 // length is the browser's: drawing the GL work, compositing, waiting for the next animation frame.
 EM_JS(void, aisle_publish_stats,
       (int frames, double fps, double p50, double p95, double p99, double work50, double work95, double work99,
-       double firstFrameMs, int running, int levels),
+       double firstFrameMs, int running, int levels, int draws, double indices, int sceneWidth, int sceneHeight),
       {
           const stats = {
               frames : frames,
@@ -59,6 +59,9 @@ EM_JS(void, aisle_publish_stats,
               firstFrameMs : firstFrameMs,
               running : !!running,
               levels : levels,
+              draws : draws,
+              indices : indices,
+              scene : [ sceneWidth, sceneHeight ],
               sound : Module.aisleSoundState ? Module.aisleSoundState() : "none"
           };
           Module.aisleStats = stats;
@@ -100,11 +103,28 @@ EM_JS(void, aisle_console, (int error, const char* text), {
         console.warn(UTF8ToString(text));
 });
 
+// When a part of the start was done, in ms after the page began loading (Module.aisleLoadTimes,
+// beside the page's own marks for the wasm and the content).
+EM_JS(void, aisle_mark, (const char* name), {
+    if (Module.aisleLoadTimes) Module.aisleLoadTimes[UTF8ToString(name)] = performance.now();
+});
+
 EM_JS(void, aisle_first_frame_shown, (), {
     if (Module.aisleOnFirstFrame) Module.aisleOnFirstFrame();
 });
 
 namespace web {
+
+namespace {
+
+constexpr int64_t kSoftwareScenePixels = 100000;
+constexpr double kFixedStep = 1.0 / 60;
+// The most fixed steps one animation frame takes: a frame that came late does not make the next
+// ones later still.
+constexpr double kMostFixedSteps = 16;
+constexpr double kFastestSpeed = 8;
+
+}  // namespace
 
 class Page {
 public:
@@ -116,6 +136,7 @@ public:
 
 private:
     void followCanvasSize();
+    void stepGame(double seconds);
     void publish();
 
     std::unique_ptr<app::Game> game;
@@ -129,6 +150,8 @@ private:
     int width = 0, height = 0;
     double lastMs = 0;
     double frameSeconds = 1.0 / 60;
+    double speed = 0;             // with ?speed=N, fixed steps keeping the game's clock N times the page's
+    double owedSeconds = 0;       // game time the fixed steps are behind by
     std::vector<double> lengths;  // seconds, every frame after the first
     std::vector<double> work;     // seconds of each of those frames spent in the game
     double drawnSeconds = 0;
@@ -153,6 +176,8 @@ bool Page::start(std::string& error) {
     attributes.depth = EM_TRUE;
     attributes.antialias = EM_FALSE;  // the renderer multisamples its own picture
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    attributes.stencil = EM_FALSE;
+    attributes.preserveDrawingBuffer = EM_FALSE;  // each frame is drawn whole: no copy of the last kept
     context = emscripten_webgl_create_context("#canvas", &attributes);
     if (context <= 0) {
         error = "this browser has no WebGL2";
@@ -160,11 +185,26 @@ bool Page::start(std::string& error) {
     }
     emscripten_webgl_make_context_current(context);
     followCanvasSize();
+    aisle_mark("context");
 
-    int samples = aisle_software_gl() ? 0 : 4;
+    bool software = aisle_software_gl() != 0;
+    int samples = software ? 0 : 4;
     if (std::string s = parameter("samples"); s == "0" || s == "2" || s == "4" || s == "8") samples = std::stoi(s);
     renderer = std::make_unique<window::GlRenderer>();
     if (!renderer->init(error, samples)) return false;
+    aisle_mark("renderer");
+    // On a rasteriser that runs on the processor the scenery's pixels are most of a frame's cost:
+    // there it is drawn at about 240x420 and scaled up, the words and panels over it still at the
+    // canvas's own pixels. A phone's GPU draws it at the canvas's size.
+    int64_t scenePixels = software ? kSoftwareScenePixels : 0;
+    if (std::string s = parameter("scene"); !s.empty() && s.find_first_not_of("0123456789") == std::string::npos)
+        scenePixels = std::stoll(s);
+    renderer->setScenePixelLimit(scenePixels);
+    if (std::string s = parameter("speed"); !s.empty()) {
+        char* end = nullptr;
+        double v = std::strtod(s.c_str(), &end);
+        if (end && *end == 0 && v >= 1 && v <= kFastestSpeed) speed = v;
+    }
 
     app::GameOptions options;
     options.contentRoot = "/content";
@@ -193,6 +233,7 @@ bool Page::start(std::string& error) {
     options.release = [this](World&) { view.reset(); };
     game = app::Game::create(options, error);
     if (!game) return false;
+    aisle_mark("game");
     World& world = game->world();
     pump = std::make_unique<window::InputPump>(world.system<Input>());
     input = std::make_unique<WebInput>(*pump, [this] { return Vec2{float(width), float(height)}; });
@@ -220,10 +261,18 @@ void Page::frame() {
     double startMs = emscripten_get_now();
     followCanvasSize();
     pump->flush();
-    view->beforeStep();
-    if (bot) bot->beforeFrame();
-    game->step(static_cast<float>(frameSeconds));
-    if (game->world().system<Input>().getKeyDown("Escape")) ++escapes;
+    if (speed > 0) {
+        // Steps of a 60 Hz frame, as many as keep the game's clock `speed` times the page's: the
+        // game's logic goes through the same steps whatever the browser's pace.
+        owedSeconds = std::min(owedSeconds + frameSeconds * speed, kFixedStep * kMostFixedSteps);
+        while (owedSeconds >= kFixedStep) {
+            stepGame(kFixedStep);
+            owedSeconds -= kFixedStep;
+        }
+    } else {
+        stepGame(frameSeconds);
+    }
+    if (!firstShown) aisle_mark("firstStep");
     view->draw(pump.get());
     aisle_after_draw();
     if (audio) audio->pump();
@@ -246,9 +295,17 @@ void Page::frame() {
     if (frames % 30 == 0) publish();
 }
 
+void Page::stepGame(double seconds) {
+    view->beforeStep();
+    if (bot) bot->beforeFrame();
+    game->step(static_cast<float>(seconds));
+    if (game->world().system<Input>().getKeyDown("Escape")) ++escapes;
+}
+
 void Page::publish() {
     GameManager* gm = GameManager::instane.get();
     bool running = gm && gm->CanMove;
+    window::Extent scene = renderer->lastSceneExtent();
     double first = EM_ASM_DOUBLE({ return Module.aisleFirstFrameMs || -1; });
     // The latest ten seconds of frames, so a level's pace shows rather than the start's.
     size_t keep = std::min<size_t>(lengths.size(), 600);
@@ -259,7 +316,9 @@ void Page::publish() {
     auto ms = [&](double p) { return app::FrameMeter::percentile(recent, p) * 1000; };
     auto workMs = [&](double p) { return app::FrameMeter::percentile(recentWork, p) * 1000; };
     aisle_publish_stats(frames, seconds > 0 ? static_cast<double>(recent.size()) / seconds : 0, ms(50), ms(95), ms(99),
-                        workMs(50), workMs(95), workMs(99), first, running ? 1 : 0, bot ? bot->levelsStarted() : 0);
+                        workMs(50), workMs(95), workMs(99), first, running ? 1 : 0, bot ? bot->levelsStarted() : 0,
+                        renderer->drawCallsLastFrame(), static_cast<double>(renderer->indicesLastFrame()), scene.width,
+                        scene.height);
 }
 
 Page* page = nullptr;

@@ -576,7 +576,7 @@ void GlRenderer::drawFrame(World& world, int width, int height) {
     indicesDrawn = 0;
     auto& render = world.system<RenderSystem>();
     Extent full{width, height};
-    sceneSize = sceneExtent(width, height, render.screen());
+    sceneSize = withinPixels(sceneExtent(width, height, render.screen()), scenePixelLimit);
     Material* filter = render.screenFilter();
     // At the window's size without a filter, the cameras and the UI share one multisampled picture
     // resolved to the screen (or draw straight to it without anti-aliasing).

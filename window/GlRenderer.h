@@ -66,6 +66,9 @@ public:
     void drawFrame(engine::World& world, int width, int height);
     // The size the cameras drew at in the last frame.
     Extent lastSceneExtent() const { return sceneSize; }
+    // The cameras draw at most this many pixels (0: no limit), scaled up to the surface like the
+    // profile's factor; for a rasteriser that runs on the processor, where each pixel costs.
+    void setScenePixelLimit(int64_t pixels) { scenePixelLimit = pixels; }
     // One camera into a picture (row 0 at the bottom); the screen's framebuffer is restored after.
     engine::Image renderCamera(engine::World& world, engine::Camera& camera, int width, int height);
     // The current framebuffer's pixels, row 0 at the bottom.
@@ -162,6 +165,7 @@ private:
     TextRenderer text;
     Mat4 overlayProjection;
     int drawCalls = 0;
+    int64_t scenePixelLimit = 0;
     int64_t indicesDrawn = 0;
     int allocations = 0;
 };

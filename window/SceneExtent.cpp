@@ -19,6 +19,14 @@ Extent sceneExtent(int windowWidth, int windowHeight, const Screen& screen) {
             side(windowHeight, share(screen.height(), display.height))};
 }
 
+Extent withinPixels(Extent extent, int64_t pixels) {
+    int64_t has = static_cast<int64_t>(extent.width) * extent.height;
+    if (pixels <= 0 || has <= pixels) return extent;
+    double k = std::sqrt(static_cast<double>(pixels) / static_cast<double>(has));
+    // Rounded down, so the limit holds.
+    return {std::max(1, static_cast<int>(extent.width * k)), std::max(1, static_cast<int>(extent.height * k))};
+}
+
 Vec3 keptChannels(const Material* filter) {
     if (!filter) return {1, 1, 1};
     auto kept = [&](const char* keyword) { return filter->isKeywordEnabled(keyword) ? 1.0f : 0.0f; };

@@ -3,6 +3,8 @@
 // draws fewer pixels and the picture is scaled up to the window.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/Render.h"
 
 namespace window {
@@ -15,6 +17,10 @@ struct Extent {
 // At least one pixel a side and never more than the window: a surface larger than its display
 // draws at the window's size.
 Extent sceneExtent(int windowWidth, int windowHeight, const engine::Screen& screen);
+
+// The extent scaled down, keeping its shape, to at most `pixels` pixels (0: no limit); never below
+// one pixel a side.
+Extent withinPixels(Extent extent, int64_t pixels);
 
 // The colour channels a screen filter keeps (1) or turns dark (0), from its material's keywords;
 // all three without a filter.

@@ -3,10 +3,11 @@
 
   browser_check.py --web BUILD_WEB_DIR --work DIR --checker window_tests [--chromium chromium]
 
-Serves the build, loads index.html?bot=greedy&report=play in headless Chromium on software GL
-and waits for the page's report (tests/web/report.js): no console errors, frames drawn
-continuously, sound started, the bot's first level finished and stored. The screenshot taken
-three seconds into the run must show the track, the bride and the HUD (the window screenshot
+Serves the build, loads index.html?bot=greedy&report=play&speed=4 in headless Chromium on
+software GL (the game's clock four times the page's, in fixed steps) and waits for the page's
+report (tests/web/report.js): no console errors, frames drawn continuously, sound started, the
+bot's first level finished and stored. The screenshot taken three seconds of game time into the
+run must show the track, the bride and the HUD (the window screenshot
 check judges it). After it the page is turned to landscape and back (its frame given a landscape
 viewport's size): the canvas must follow in the device's pixels, the game's screen with it, and
 frames go on; then the back button twice: two Escapes for the game, and the page stays. The
@@ -32,8 +33,10 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def serve(root, reports):
-    extras = {"/report.js": os.path.join(HERE, "report.js")}
+def serve(root, reports, extras=None):
+    """Serves root and the extras (address: file; the test's report.js by default), and writes what
+    the page posts to /report/NAME into reports."""
+    extras = extras or {"/report.js": os.path.join(HERE, "report.js")}
 
     class Handler(http.server.SimpleHTTPRequestHandler):
         extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
@@ -84,26 +87,35 @@ def write_png(path, width, height, rgba_bottom_up):
         f.write(chunk(b"IEND", b""))
 
 
-def run_page(chromium, url, profile, reports, wanted, seconds, log_path, window=("--window-size=540,960",)):
-    """Loads url until the report `wanted` arrives (or the time is up); then kills the browser."""
+def start_browser(chromium, url, profile, log_path, window=("--window-size=540,960",)):
+    """Headless Chromium on SwiftShader's WebGL, sound allowed without a tap, in a session of its own."""
     args = [chromium, "--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
             "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile, *window,
             "--no-first-run", "--disable-gpu-vsync", "--enable-logging=stderr", "--v=0", url]
     with open(log_path, "ab") as log:
-        browser = subprocess.Popen(args, stdout=log, stderr=log, start_new_session=True)
-        deadline = time.time() + seconds
-        try:
-            while time.time() < deadline and not os.path.exists(os.path.join(reports, wanted)):
-                if browser.poll() is not None:
-                    break
-                time.sleep(0.25)
-        finally:
-            # Killed, not closed: what was stored must survive a browser that dies.
-            try:
-                os.killpg(browser.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            browser.wait()
+        return subprocess.Popen(args, stdout=log, stderr=log, start_new_session=True)
+
+
+def kill_browser(browser):
+    # Killed, not closed: what was stored must survive a browser that dies.
+    try:
+        os.killpg(browser.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    browser.wait()
+
+
+def run_page(chromium, url, profile, reports, wanted, seconds, log_path, window=("--window-size=540,960",)):
+    """Loads url until the report `wanted` arrives (or the time is up); then kills the browser."""
+    browser = start_browser(chromium, url, profile, log_path, window)
+    deadline = time.time() + seconds
+    try:
+        while time.time() < deadline and not os.path.exists(os.path.join(reports, wanted)):
+            if browser.poll() is not None:
+                break
+            time.sleep(0.25)
+    finally:
+        kill_browser(browser)
     path = os.path.join(reports, wanted)
     if not os.path.exists(path):
         return None
@@ -185,7 +197,10 @@ def main():
     base = "http://127.0.0.1:%d/index.html" % server.server_address[1]
     failures = []
 
-    play = run_page(args.chromium, base + "?bot=greedy&report=play", profile, reports, "play.json", 240, log_path)
+    # The game's clock at four times the page's (fixed steps, so the game goes through the same
+    # logic): the bot's first level ends in a quarter of the time.
+    play = run_page(args.chromium, base + "?bot=greedy&report=play&speed=4", profile, reports, "play.json", 240,
+                    log_path)
     if play is None:
         print("web.browser: the page sent no report within 240 s; chromium's log: " + log_path)
         return 1

@@ -5,7 +5,11 @@
 // error; reload: the stored level, the sizes of the canvas and the game's screen, and the errors of
 // a fresh start on the same profile. Both say what the loading bar showed.
 (function () {
-  const phase = new URLSearchParams(location.search).get("report");
+  const params = new URLSearchParams(location.search);
+  const phase = params.get("report");
+  // With ?speed=N the game's clock runs N times the page's: the screenshot is taken at the same
+  // moment of the run in the game's time.
+  const speed = Number(params.get("speed")) || 1;
   const started = performance.now();
   const post = function (name, body) {
     return fetch("/report/" + name, { method: "POST", body: body });
@@ -86,7 +90,7 @@
     }
     if (stats.running && runningSince < 0) runningSince = now;
     if (!stats.running && !shotTaken) runningSince = -1;
-    if (!shotTaken && runningSince >= 0 && now - runningSince > 3000) {
+    if (!shotTaken && runningSince >= 0 && now - runningSince > 3000 / speed) {
       // The picture just drawn, read before the browser shows it (the canvas keeps none after),
       // rows from the bottom up as GL gives them.
       Module.aisleOnDrawn = function (canvas) {

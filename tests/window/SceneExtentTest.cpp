@@ -48,3 +48,26 @@ TEST(SceneExtent, TheFilterKeepsTheChannelsItsKeywordsName) {
     m.disableKeyword("ENABLE_BLUE_CHANNEL");
     EXPECT_EQ(keptChannels(&m), (Vec3{1, 0, 0}));
 }
+
+TEST(SceneExtent, APixelLimitShrinksThePictureKeepingItsShape) {
+    struct Case {
+        const char* name;
+        Extent extent;
+        int64_t limit;
+        Extent expected;
+    };
+    const Case cases[] = {
+        {"no limit", {460, 817}, 0, {460, 817}},
+        {"within the limit it stays", {300, 400}, 200000, {300, 400}},
+        {"exactly the limit stays", {300, 400}, 120000, {300, 400}},
+        {"a quarter of the pixels halves each side", {400, 800}, 80000, {200, 400}},
+        {"an uneven factor rounds down, so the limit holds", {460, 817}, 100000, {237, 421}},
+        {"landscape keeps its shape", {960, 540}, 129600, {480, 270}},
+        {"never below one pixel a side", {4000, 1}, 100, {632, 1}},
+    };
+    for (const Case& c : cases) {
+        Extent e = withinPixels(c.extent, c.limit);
+        EXPECT_EQ(e.width, c.expected.width) << c.name;
+        EXPECT_EQ(e.height, c.expected.height) << c.name;
+    }
+}
