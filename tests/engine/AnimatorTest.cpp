@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/Animator.h"
+#include "tests/support/AssetTableContext.h"
 
 using namespace engine;
+using test_support::AssetTableContext;
 
 namespace {
 
@@ -483,29 +485,6 @@ TEST_F(AnimatorTest, BrokenPartsAreWarnedOnceAndSkipped) {
     EXPECT_EQ(animator->currentStateName(0), "Falling") << "the rest of the controller still works";
 }
 
-// Resolves assets by "kind:name"; scene references are not needed here.
-class TestContext : public ReflectContext {
-public:
-    std::map<std::string, Trackable*> assets;
-    std::vector<std::string> errors;
-
-    Object* resolveObject(const Json&) override { return nullptr; }
-    Component* resolveComponent(const Json&, const std::string&) override { return nullptr; }
-    Trackable* resolveAsset(const Json& ref, const std::string& kind) override {
-        auto it = assets.find(kind + ":" + (ref.is_string() ? ref.get<std::string>() : ref.value("asset", "")));
-        if (it != assets.end()) return it->second;
-        error("no " + kind + " " + ref.dump());
-        return nullptr;
-    }
-    Json encodeObject(const Object*) override { return nullptr; }
-    Json encodeComponent(const Component*) override { return nullptr; }
-    Json encodeAsset(const Trackable* asset, const std::string&) override {
-        return dynamic_cast<const AssetObject*>(asset)->name;
-    }
-    std::string componentTypeName(const std::type_info&) override { return ""; }
-    void error(const std::string& reason) override { errors.push_back(fieldPathText() + ": " + reason); }
-};
-
 const char* kBrideJson = R"({
   "$kind": "AnimatorController",
   "parameters": [
@@ -530,7 +509,7 @@ const char* kBrideJson = R"({
 TEST(AnimatorJson, ControllerFromContentDrivesTheBride) {
     AnimatorController controller;
     controller.name = "Controllers/Bride";
-    TestContext ctx;
+    AssetTableContext ctx;
     readFields(controller, Json::parse(kBrideJson), ctx);
     ASSERT_EQ(ctx.errors, std::vector<std::string>{});
     EXPECT_TRUE(controller.layers[0].transitions[2].hasExitTime) << "an exit time given alone counts";
@@ -558,7 +537,7 @@ TEST(AnimatorJson, ControllerFromContentDrivesTheBride) {
 
 TEST(AnimatorJson, WrittenFormReadsBackTheSame) {
     AnimatorController first;
-    TestContext ctx;
+    AssetTableContext ctx;
     readFields(first, Json::parse(kBrideJson), ctx);
     Json written = writeFields(first, ctx);
     AnimatorController second;
@@ -590,7 +569,7 @@ TEST(AnimatorJson, BadContentGetsClearErrors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         AnimatorController controller;
-        TestContext ctx;
+        AssetTableContext ctx;
         readFields(controller, Json::parse(c.json), ctx);
         ASSERT_FALSE(ctx.errors.empty());
         EXPECT_NE(ctx.errors[0].find(c.error), std::string::npos) << ctx.errors[0];

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "tests/support/AssetTableContext.h"
 
 using namespace engine;
+using test_support::AssetTableContext;
 
 namespace {
 
@@ -296,33 +298,10 @@ TEST_F(AudioTest, NewOutputTakesOverWhatIsSounding) {
     ASSERT_NE(audio.recording(), nullptr) << "no output means the silent recording one";
 }
 
-// Resolves assets by "kind:name"; scene references are not needed here.
-class TestContext : public ReflectContext {
-public:
-    std::map<std::string, Trackable*> assets;
-    std::vector<std::string> errors;
-
-    Object* resolveObject(const Json&) override { return nullptr; }
-    Component* resolveComponent(const Json&, const std::string&) override { return nullptr; }
-    Trackable* resolveAsset(const Json& ref, const std::string& kind) override {
-        auto it = assets.find(kind + ":" + (ref.is_string() ? ref.get<std::string>() : ref.value("asset", "")));
-        if (it != assets.end()) return it->second;
-        error("no " + kind + " " + ref.dump());
-        return nullptr;
-    }
-    Json encodeObject(const Object*) override { return nullptr; }
-    Json encodeComponent(const Component*) override { return nullptr; }
-    Json encodeAsset(const Trackable* asset, const std::string&) override {
-        return dynamic_cast<const AssetObject*>(asset)->name;
-    }
-    std::string componentTypeName(const std::type_info&) override { return ""; }
-    void error(const std::string& reason) override { errors.push_back(fieldPathText() + ": " + reason); }
-};
-
 TEST(AudioJson, ClipsAndSourcesReadFromContent) {
     AudioClip clip;
     clip.name = "Sfx/Kiss";
-    TestContext ctx;
+    AssetTableContext ctx;
     readFields(clip, Json::parse(R"({"$kind": "AudioClip", "length": 2.5, "file": "audio/kiss.ogg"})"), ctx);
     EXPECT_EQ(ctx.errors, Lines{});
     EXPECT_FLOAT_EQ(clip.length, 2.5f);
@@ -346,7 +325,7 @@ TEST(AudioJson, ClipsAndSourcesReadFromContent) {
 
 TEST(AudioJson, NegativeLengthIsAnError) {
     AudioClip clip;
-    TestContext ctx;
+    AssetTableContext ctx;
     readFields(clip, Json::parse(R"({"length": -1})"), ctx);
     ASSERT_EQ(ctx.errors.size(), 1u);
     EXPECT_NE(ctx.errors[0].find("length: a clip's length must be 0 seconds or more"), std::string::npos)

@@ -8,8 +8,10 @@
 
 #include "engine/Resources.h"
 #include "engine/World.h"
+#include "tests/support/Swatch.h"
 
 using namespace engine;
+using test_support::Swatch;
 
 namespace {
 
@@ -27,20 +29,6 @@ struct engine::EnumNames<Mood> {
 };
 
 namespace {
-
-class Swatch : public AssetObject {
-public:
-    static constexpr const char* kAssetKind = "Swatch";
-    const char* kind() const override { return kAssetKind; }
-    void reflect(Reflector& r) override {
-        r.field("color", color);
-        r.field("weight", weight);
-        r.field("next", next);
-    }
-    Color color;
-    float weight = 0;
-    Ref<Swatch> next;
-};
 
 struct Slot {
     std::string label;

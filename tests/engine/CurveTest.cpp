@@ -7,25 +7,12 @@
 #include <vector>
 
 #include "engine/Easing.h"
+#include "tests/support/AssetTableContext.h"
 
 using namespace engine;
+using test_support::AssetTableContext;
 
 namespace {
-
-// Curves and gradients hold no references, so the context only needs to collect errors.
-class RecordingContext : public ReflectContext {
-public:
-    Object* resolveObject(const Json&) override { return nullptr; }
-    Component* resolveComponent(const Json&, const std::string&) override { return nullptr; }
-    Trackable* resolveAsset(const Json&, const std::string&) override { return nullptr; }
-    Json encodeObject(const Object*) override { return nullptr; }
-    Json encodeComponent(const Component*) override { return nullptr; }
-    Json encodeAsset(const Trackable*, const std::string&) override { return nullptr; }
-    std::string componentTypeName(const std::type_info&) override { return ""; }
-    void error(const std::string& reason) override { errors.push_back(fieldPathText() + ": " + reason); }
-
-    std::vector<std::string> errors;
-};
 
 struct SpeedSettings {
     AnimationCurve speed;
@@ -136,7 +123,7 @@ TEST(Curve, EvaluatesHermiteSegmentsAndClampsOutsideTheKeys) {
 }
 
 TEST(Curve, ReadsKeysAndTheNumberShorthandFromContent) {
-    RecordingContext ctx;
+    AssetTableContext ctx;
     SpeedSettings settings;
     readFields(settings, Json::parse(R"({"speed": {"keys": [
                    {"time": 2, "value": 1, "inTangent": 0, "outTangent": 0},
@@ -174,7 +161,7 @@ TEST(Curve, ReportsBadContent) {
         {R"({"speed": {"keys": [{"time": 0, "value": 1, "slope": 2}]}})", false},
     };
     for (const Case& c : cases) {
-        RecordingContext ctx;
+        AssetTableContext ctx;
         SpeedSettings settings;
         settings.speed = AnimationCurve::constant(7);
         readFields(settings, Json::parse(c.text), ctx);
@@ -209,7 +196,7 @@ TEST(Gradient, FixedModeHoldsEachKeyUpToItsTime) {
 }
 
 TEST(Gradient, ReadsTheContentForm) {
-    RecordingContext ctx;
+    AssetTableContext ctx;
     SpeedSettings settings;
     readFields(settings, Json::parse(R"({"tint": {
                    "colorKeys": [{"color": [1, 0, 0], "time": 0}, {"color": "#0000FF", "time": 1}],

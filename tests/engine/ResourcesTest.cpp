@@ -5,24 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/World.h"
+#include "tests/support/Swatch.h"
 
 using namespace engine;
+using test_support::Swatch;
 
 namespace {
-
-class Swatch : public AssetObject {
-public:
-    static constexpr const char* kAssetKind = "Swatch";
-    const char* kind() const override { return kAssetKind; }
-    void reflect(Reflector& r) override {
-        r.field("color", color);
-        r.field("weight", weight);
-        r.field("next", next);
-    }
-    Color color;
-    float weight = 0;
-    Ref<Swatch> next;
-};
 
 // Holds an asset the way game components do, and asks for a load from inside a frame.
 class Holder : public Component {
