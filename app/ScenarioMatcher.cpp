@@ -10,6 +10,7 @@
 #include "engine/Animator.h"
 #include "engine/Asset.h"
 #include "engine/Content.h"
+#include "engine/PlainContext.h"
 #include "engine/Render.h"
 #include "engine/UI.h"
 #include "monetization/AdsManager.h"
@@ -30,18 +31,12 @@ std::optional<size_t> indexText(const std::string& text) {
 }
 
 // Writes a material's fields for an expectation: assets by name, nothing else refers out of it.
-class MaterialDumpContext : public ReflectContext {
+class MaterialDumpContext : public PlainContext {
 public:
-    Object* resolveObject(const Json&) override { return nullptr; }
-    Component* resolveComponent(const Json&, const std::string&) override { return nullptr; }
-    Trackable* resolveAsset(const Json&, const std::string&) override { return nullptr; }
-    Json encodeObject(const Object*) override { return nullptr; }
-    Json encodeComponent(const Component*) override { return nullptr; }
     Json encodeAsset(const Trackable* a, const std::string&) override {
         auto* asset = dynamic_cast<const AssetObject*>(a);
         return asset ? Json(asset->name) : Json();
     }
-    std::string componentTypeName(const std::type_info&) override { return {}; }
     void error(const std::string&) override {}
 };
 

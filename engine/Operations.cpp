@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Object.h"
+#include "engine/PlainContext.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -10,22 +11,15 @@ namespace engine {
 namespace {
 
 // Declared operations take plain values; references and assets have no meaning here.
-class PlainContext : public ReflectContext {
+class OperationContext : public PlainContext {
 public:
-    Object* resolveObject(const Json&) override { return nullptr; }
-    Component* resolveComponent(const Json&, const std::string&) override { return nullptr; }
-    Trackable* resolveAsset(const Json&, const std::string&) override { return nullptr; }
-    Json encodeObject(const Object*) override { return nullptr; }
-    Json encodeComponent(const Component*) override { return nullptr; }
-    Json encodeAsset(const Trackable*, const std::string&) override { return nullptr; }
-    std::string componentTypeName(const std::type_info&) override { return {}; }
     void error(const std::string& reason) override { problem = reason; }
     std::string problem;
 };
 
 template <class Visit>
 void visitOperations(Component& target, Visit visit) {
-    PlainContext ctx;
+    OperationContext ctx;
     Reflector r(Reflector::Mode::Operations, ctx);
     r.setOperationSink(visit);
     target.reflect(r);
@@ -88,7 +82,7 @@ bool runOperation(Component& target, const std::string& name, const Json& argume
         if (why) *why = target.typeName() + " declares no operation \"" + name + "\"";
         return false;
     }
-    PlainContext ctx;
+    OperationContext ctx;
     if (found(argument, ctx)) return true;
     if (why) *why = target.typeName() + "." + name + " " + ctx.problem;
     return false;
