@@ -1,4 +1,5 @@
-// The object-tree loader, the writer and the reference contexts behind loading, copying and dumps.
+// The object-tree loader: parsing and checking content, building trees and prefab instances with
+// their overrides, and the reference context behind loading.
 #include "engine/Content.h"
 
 #include <cxxabi.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "engine/ContentDetail.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
 
@@ -91,7 +93,7 @@ bool checkObjectTreeShape(const Json& tree, const std::string& file, ContentErro
     return true;
 }
 
-namespace {
+namespace detail {
 
 std::string demangled(const std::type_info& type) {
     int status = 0;
@@ -101,6 +103,21 @@ std::string demangled(const std::type_info& type) {
     auto colon = out.rfind("::");
     return colon == std::string::npos ? out : out.substr(colon + 2);
 }
+
+// The registered type name of a component (the C++ name for unregistered ones); the transform is
+// always "Transform".
+std::string typeNameOf(const Component& c) {
+    if (&c == &c.object().transform()) return "Transform";
+    return c.typeName();
+}
+
+}  // namespace detail
+
+using detail::demangled;
+using detail::Pose;
+using detail::typeNameOf;
+
+namespace {
 
 // Keys starting with '$' belong to the loader ("$type", "$enabled") or are comments ("$comment").
 bool reserved(const std::string& key) { return !key.empty() && key.front() == '$'; }
@@ -112,46 +129,6 @@ std::string join(const std::string& parent, const std::string& name) {
 std::string brief(const Json& j) {
     std::string s = j.dump();
     return s.size() > 60 ? s.substr(0, 57) + "..." : s;
-}
-
-// The registered type name of a component (the C++ name for unregistered ones); the transform is
-// always "Transform".
-std::string typeNameOf(const Component& c) {
-    if (&c == &c.object().transform()) return "Transform";
-    return c.typeName();
-}
-
-// Position of a component among those of the same registered type on its object.
-int indexAmongType(const Component& c) {
-    std::string name = typeNameOf(c);
-    int n = 0;
-    for (auto& other : c.object().allComponents()) {
-        if (other.get() == &c) return n;
-        if (!other->isDestroyed() && typeNameOf(*other) == name) ++n;
-    }
-    return n;
-}
-
-// Floats travel as doubles. Written trees get the shortest text that reads back as the same float
-// (0.1, not 0.100000001); dumps round to six digits, so they read as designers wrote them and stay
-// the same across last-bit differences of rotation arithmetic.
-enum class Digits { Exact, Six };
-
-Json tidyNumbers(Json j, Digits digits) {
-    if (j.is_number_float()) {
-        float f = j.get<float>();
-        if (digits == Digits::Six && std::fabs(f) < 1e-5f) return 0.0;
-        if (f == 0.0f) return 0.0;  // no negative zero
-        char buffer[32];
-        for (int precision = 6; precision <= 9; ++precision) {
-            std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(f));
-            if (digits == Digits::Six || static_cast<float>(std::strtod(buffer, nullptr)) == f) break;
-        }
-        return std::strtod(buffer, nullptr);
-    }
-    if (j.is_array() || j.is_object())
-        for (auto& v : j) v = tidyNumbers(std::move(v), digits);
-    return j;
 }
 
 // The names one file uses for its objects. Paths are kept as they were when built, so a later
@@ -589,136 +566,6 @@ Trackable* LoadContext::resolveAsset(const Json& ref, const std::string& kind) {
     return a;
 }
 
-// Copies: references inside the original tree travel as indices into the copy, everything else
-// as the very target it had.
-class CopyContext : public ReflectContext {
-public:
-    CopyContext(World& world, ContentErrors& errors, std::string label)
-        : world(world), errors(errors), label(std::move(label)) {}
-
-    std::map<const Object*, size_t> objectIds;
-    std::vector<Object*> objectCopies;
-    std::map<const Component*, size_t> componentIds;
-    std::vector<Ref<Component>> componentCopies;
-    std::vector<Ref<Object>> outsideObjects;
-    std::vector<Ref<Component>> outsideComponents;
-    std::vector<Trackable*> assets;
-    std::string objectPath, component;
-
-    Json encodeObject(const Object* o) override {
-        if (auto it = objectIds.find(o); it != objectIds.end()) return {{"$copy", it->second}};
-        outsideObjects.emplace_back(const_cast<Object*>(o));
-        return {{"$keep", outsideObjects.size() - 1}};
-    }
-    Json encodeComponent(const Component* c) override {
-        if (auto it = componentIds.find(c); it != componentIds.end()) return {{"$copy", it->second}};
-        outsideComponents.emplace_back(const_cast<Component*>(c));
-        return {{"$keep", outsideComponents.size() - 1}};
-    }
-    Json encodeAsset(const Trackable* a, const std::string&) override {
-        assets.push_back(const_cast<Trackable*>(a));
-        return {{"$asset", assets.size() - 1}};
-    }
-    Object* resolveObject(const Json& ref) override {
-        if (auto i = index(ref, "$copy", objectCopies.size())) return objectCopies[*i];
-        if (auto i = index(ref, "$keep", outsideObjects.size())) return outsideObjects[*i].get();
-        return nullptr;
-    }
-    Component* resolveComponent(const Json& ref, const std::string&) override {
-        if (auto i = index(ref, "$copy", componentCopies.size())) return componentCopies[*i].get();
-        if (auto i = index(ref, "$keep", outsideComponents.size())) return outsideComponents[*i].get();
-        return nullptr;
-    }
-    Trackable* resolveAsset(const Json& ref, const std::string&) override {
-        auto i = index(ref, "$asset", assets.size());
-        return i ? assets[*i] : nullptr;
-    }
-    std::string componentTypeName(const std::type_info& type) override { return demangled(type); }
-    void error(const std::string& reason) override {
-        ContentError e{label, objectPath, component, "", fieldPathText(), reason};
-        errors.add(e);
-        world.log().error(e.text());
-    }
-
-private:
-    static std::optional<size_t> index(const Json& ref, const char* key, size_t size) {
-        if (!ref.is_object() || !ref.contains(key) || !ref[key].is_number_unsigned()) return std::nullopt;
-        size_t i = ref[key].get<size_t>();
-        return i < size ? std::optional<size_t>(i) : std::nullopt;
-    }
-
-    World& world;
-    ContentErrors& errors;
-    std::string label;
-};
-
-Object* copyObjects(const Object& src, Object* parent, CopyContext& ctx,
-                    std::vector<std::pair<Component*, Ref<Component>>>& pairs) {
-    World& world = src.world();
-    Object* dst = world.createObject(src.name, parent);
-    ctx.objectIds[&src] = ctx.objectCopies.size();
-    ctx.objectCopies.push_back(dst);
-    dst->setTag(src.tag());
-    dst->layer = src.layer;
-    dst->transform().setLocalPosition(src.transform().localPosition());
-    dst->transform().setLocalRotation(src.transform().localRotation());
-    dst->transform().setLocalScale(src.transform().localScale());
-    dst->setActive(src.activeSelf());
-    for (auto& c : src.allComponents()) {
-        if (c->isDestroyed()) continue;
-        ctx.componentIds[c.get()] = ctx.componentCopies.size();
-        if (c.get() == &src.transform()) {
-            ctx.componentCopies.emplace_back(&dst->transform());
-            continue;
-        }
-        std::string type = world.types().nameOf(*c);
-        Component* copy = type.empty() ? nullptr : dst->addComponentByName(type);
-        ctx.componentCopies.emplace_back(copy);
-        if (!copy) {
-            ctx.objectPath = src.path();
-            ctx.component = c->typeName();
-            ctx.fieldPath.clear();
-            ctx.error("cannot copy this component: its type is not registered");
-            continue;
-        }
-        copy->setEnabled(c->enabled());
-        pairs.emplace_back(c.get(), copy);
-    }
-    for (auto& child : src.children())
-        if (!child->isDestroyed()) copyObjects(*child, dst, ctx, pairs);
-    return dst;
-}
-
-struct Pose {
-    Vec3 position;
-    Quat rotation;
-};
-
-Object* copyTree(const Object& original, Object* parent, const std::optional<Pose>& pose, ContentErrors* errors) {
-    World& world = original.world();
-    ContentErrors local;
-    CopyContext ctx(world, errors ? *errors : local, "copy of \"" + original.path() + "\"");
-    std::vector<std::pair<Component*, Ref<Component>>> pairs;
-    world.beginConstruction();
-    Object* root = copyObjects(original, parent, ctx, pairs);
-    if (pose) {
-        root->transform().setPosition(pose->position);
-        root->transform().setRotation(pose->rotation);
-    }
-    for (auto& [from, to] : pairs) {
-        if (!to) continue;
-        ctx.objectPath = from->object().path();
-        ctx.component = typeNameOf(*from);
-        ctx.fieldPath.clear();
-        Json fields = writeFields(*from, ctx);
-        ctx.fieldPath.clear();
-        readFields(*to.get(), fields, ctx);
-    }
-    Ref<Object> alive(root);
-    world.endConstruction();
-    return alive.get();
-}
-
 Object* buildPrefab(const Prefab& prefab, Object* parent, const std::optional<Pose>& pose, ContentErrors* errors) {
     if (!prefab.world || !prefab.tree) return nullptr;
     World& world = *prefab.world;
@@ -734,70 +581,6 @@ Object* buildPrefab(const Prefab& prefab, Object* parent, const std::optional<Po
     Ref<Object> alive(root);
     world.endConstruction();
     return alive.get();
-}
-
-// Dumps and written trees name components by registered type, with an index when one object
-// holds several of the same type.
-Json componentRef(const Component* c, Json objectRef) {
-    objectRef["component"] = typeNameOf(*c);
-    if (int i = indexAmongType(*c); i > 0) objectRef["index"] = i;
-    return objectRef;
-}
-
-class DumpContext : public ReflectContext {
-public:
-    Object* resolveObject(const Json&) override { return nullptr; }
-    Component* resolveComponent(const Json&, const std::string&) override { return nullptr; }
-    Trackable* resolveAsset(const Json&, const std::string&) override { return nullptr; }
-    Json encodeObject(const Object* o) override { return {{"object", "/" + o->path()}}; }
-    Json encodeComponent(const Component* c) override { return componentRef(c, encodeObject(&c->object())); }
-    Json encodeAsset(const Trackable* a, const std::string&) override {
-        auto* asset = dynamic_cast<const AssetObject*>(a);
-        return asset ? Json(asset->name) : Json();
-    }
-    std::string componentTypeName(const std::type_info& type) override { return demangled(type); }
-    void error(const std::string&) override {}
-};
-
-class TreeWriteContext : public DumpContext {
-public:
-    explicit TreeWriteContext(const std::vector<const Object*>& roots) : roots(roots) {}
-    Json encodeObject(const Object* o) override {
-        for (const Object* p = o; p; p = p->parent())
-            if (std::find(roots.begin(), roots.end(), p) != roots.end())
-                return {{"object", p->name + o->path().substr(p->path().size())}};
-        return DumpContext::encodeObject(o);
-    }
-    Json encodeComponent(const Component* c) override { return componentRef(c, encodeObject(&c->object())); }
-
-private:
-    const std::vector<const Object*>& roots;
-};
-
-Json writeNode(const Object& o, TreeWriteContext& ctx) {
-    Json node = {{"name", o.name}};
-    if (o.tag() != Object::kUntagged) node["tag"] = o.tag();
-    if (o.layer != 0) node["layer"] = o.layer;
-    node["active"] = o.activeSelf();
-    node["position"] = Codec<Vec3>::write(o.transform().localPosition(), ctx);
-    node["rotation"] = Codec<Quat>::write(o.transform().localRotation(), ctx);
-    node["scale"] = Codec<Vec3>::write(o.transform().localScale(), ctx);
-    Json comps = Json::array();
-    for (auto& c : o.allComponents()) {
-        if (c->isDestroyed() || c.get() == &o.transform()) continue;
-        std::string type = o.world().types().nameOf(*c);
-        if (type.empty()) continue;  // could not be loaded back
-        Json entry = writeFields(*c, ctx);
-        entry["$type"] = type;
-        if (!c->enabled()) entry["$enabled"] = false;
-        comps.push_back(std::move(entry));
-    }
-    if (!comps.empty()) node["components"] = std::move(comps);
-    Json kids = Json::array();
-    for (auto& child : o.children())
-        if (!child->isDestroyed()) kids.push_back(writeNode(*child, ctx));
-    if (!kids.empty()) node["children"] = std::move(kids);
-    return node;
 }
 
 }  // namespace
@@ -817,15 +600,6 @@ std::vector<Object*> buildObjectTree(World& world, const Json& tree, const std::
     return out;
 }
 
-Object* instantiate(const Object& original, Object* parent, ContentErrors* errors) {
-    return copyTree(original, parent, std::nullopt, errors);
-}
-
-Object* instantiate(const Object& original, const Vec3& position, const Quat& rotation, Object* parent,
-                    ContentErrors* errors) {
-    return copyTree(original, parent, Pose{position, rotation}, errors);
-}
-
 Object* instantiate(const Prefab& prefab, Object* parent, ContentErrors* errors) {
     return buildPrefab(prefab, parent, std::nullopt, errors);
 }
@@ -833,36 +607,6 @@ Object* instantiate(const Prefab& prefab, Object* parent, ContentErrors* errors)
 Object* instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation, Object* parent,
                     ContentErrors* errors) {
     return buildPrefab(prefab, parent, Pose{position, rotation}, errors);
-}
-
-Json dumpObject(const Object& object) {
-    DumpContext ctx;
-    const Transform& t = object.transform();
-    Json out = {{"path", object.path()},
-                {"scene", object.scene() ? object.scene()->name() : std::string()},
-                {"tag", object.tag()},
-                {"layer", object.layer},
-                {"active", object.activeSelf()},
-                {"shown", object.activeInHierarchy()},
-                {"position", Codec<Vec3>::write(t.position(), ctx)},
-                {"rotation", Codec<Quat>::write(t.rotation(), ctx)},
-                {"scale", Codec<Vec3>::write(t.lossyScale(), ctx)},
-                {"localPosition", Codec<Vec3>::write(t.localPosition(), ctx)}};
-    Json comps = Json::array();
-    for (auto& c : object.allComponents()) {
-        if (c->isDestroyed() || c.get() == &t) continue;
-        comps.push_back({{"type", c->typeName()}, {"enabled", c->enabled()}, {"fields", writeFields(*c, ctx)}});
-    }
-    out["components"] = std::move(comps);
-    return tidyNumbers(std::move(out), Digits::Six);
-}
-
-Json writeObjectTree(const std::vector<const Object*>& roots) {
-    TreeWriteContext ctx(roots);
-    Json objects = Json::array();
-    for (const Object* r : roots)
-        if (r) objects.push_back(writeNode(*r, ctx));
-    return tidyNumbers(Json{{"objects", std::move(objects)}}, Digits::Exact);
 }
 
 }  // namespace engine
