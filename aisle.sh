@@ -14,7 +14,7 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$top"
 jobs="${AISLE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
-packages=(g++ cmake make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
+packages=(g++ cmake make ninja-build pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev libsqlite3-dev clang-format clang-tidy
           libsdl2-dev libstb-dev fonts-dejavu-core libgl-dev libgl1-mesa-dri zlib1g-dev xvfb xauth lld)
 
@@ -44,6 +44,10 @@ deps() {
 
 configure_and_build() {  # dir, extra cmake options...
     local dir="$1"; shift
+    # Ninja starts a library's sources before the libraries below it are linked, which make does
+    # not; a build directory made with make stays with make.
+    local generator=()
+    if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
     # ccache, where installed, only shortens rebuilds; the build is the same without it. The
     # precompiled headers are new files on every fresh build, so ccache must not refuse them for
     # their times nor for the macros they define (the compiler checks those itself).
@@ -52,8 +56,29 @@ configure_and_build() {  # dir, extra cmake options...
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
         export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
     fi
-    cmake -S . -B "$dir" "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+    cmake -S . -B "$dir" "${generator[@]}" "${launcher[@]}" "$@" >/dev/null
+    build_in_batches "$dir"
+}
+
+# A batch of sources (AISLE_UNITY) that fails on a clash of two sources' file-local names: the
+# source the compiler complains in is compiled apart (AISLE_UNITY_APART_FOUND) and the build goes
+# on; the batches that compiled are not compiled again. Each round takes out at least one source,
+# so this ends; an error that is not a clash fails again in the source apart, and stops the build.
+build_in_batches() {  # dir
+    local dir="$1" log="$1/batches.log" found more
+    found=$(sed -n 's/^AISLE_UNITY_APART_FOUND:STRING=//p' "$dir/CMakeCache.txt" | tr ';' '\n')
+    until cmake --build "$dir" -j "$jobs" 2>&1 | tee "$log"; do
+        grep -q "Unity/unity_" "$log" || return 1
+        more=$(grep -oE "^$top/[^: ]+\.cpp:[0-9]+:[0-9]+: error:" "$log" | sed -E "s#^$top/##; s#:[0-9]+:[0-9]+: error:##" |
+               sort -u | grep -vxF -e "$found" -e "" || true)
+        [ -n "$more" ] || return 1
+        found=$(printf '%s\n%s\n' "$found" "$more" | sed '/^$/d')
+        echo "aisle.sh: compiled apart, their file-local names clash in a batch:" $more >&2
+        cmake -DAISLE_UNITY_APART_FOUND="$(printf '%s' "$found" | tr '\n' ';')" "$dir" >/dev/null
+    done
+    if [ -n "$found" ]; then
+        echo "aisle.sh: add to AISLE_UNITY_APART in CMakeLists.txt (or rename their file-local names):" $found >&2
+    fi
 }
 
 format_check() {
@@ -110,9 +135,12 @@ tidy_check() {
         files=$(for f in $files; do if [ -f "$f" ]; then echo "$f"; fi; done)
     fi
     [ -z "$files" ] && return 0
+    # The sanitizer build compiles its sources in batches, so its compile commands name the
+    # batches; these are the same build's, source by source (configured only, never built).
+    cmake -S . -B build/asan/tidy-sources "${asan_options[@]}" -DAISLE_UNITY=OFF >/dev/null
     mkdir -p build/asan/tidy
     sed -E 's# -Winvalid-pch##g; s# -include [^ ]*cmake_pch\.hxx##g; s# -fpch-preprocess##g' \
-        build/asan/compile_commands.json > build/asan/tidy/compile_commands.json
+        build/asan/tidy-sources/compile_commands.json > build/asan/tidy/compile_commands.json
     echo "aisle.sh: clang-tidy on $(printf '%s\n' "$files" | wc -l) sources" >&2
     # shellcheck disable=SC2086
     printf '%s\n' $files | xargs -P "$jobs" -n 4 clang-tidy -p build/asan/tidy --quiet \
@@ -127,6 +155,10 @@ timed() {  # name, command...
     "$@"
     phase_times+=("$name $((SECONDS - start)) s")
 }
+
+# The test command's sanitizer build. Line tables are all a sanitizer's stack trace needs, and
+# full debug info cost an eighth of the compile and most of the link.
+asan_options=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DAISLE_SANITIZE=ON -DAISLE_WERROR=ON)
 
 cmd="${1:-help}"
 [ $# -gt 0 ] && shift
@@ -159,10 +191,7 @@ case "$cmd" in
         export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
         timed format format_check
         timed layers layer_check
-        # Line tables are all a sanitizer's stack trace needs, and full debug info cost an eighth of
-        # the compile and most of the link.
-        timed build configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DAISLE_SANITIZE=ON \
-            -DAISLE_WERROR=ON
+        timed build configure_and_build build/asan "${asan_options[@]}" -DAISLE_UNITY=ON
         timed clang-tidy tidy_check
         export ASAN_OPTIONS="abort_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
