@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -72,6 +73,73 @@ void ClipTrack::sample(float t, float* out) const {
     float span = b.time - a.time;
     float u = span > 0 ? ease(b.ease, (t - a.time) / span) : 1.0f;
     for (int c = 0; c < n; ++c) out[c] = value(a, c) + (value(b, c) - value(a, c)) * u;
+}
+
+TrackSampler::TrackSampler(const ClipTrack& track)
+    : track(&track), count(track.channels()), curves(!track.curves.empty()) {
+    if (curves) return;
+    for (const ClipKey& k : track.keys) {
+        Key key;
+        key.time = k.time;
+        key.ease = k.ease;
+        for (int c = 0; c < count; ++c) {
+            size_t i = static_cast<size_t>(c);
+            key.value[i] = i < k.value.size()                                ? k.value[i]
+                           : track.property == ClipProperty::Color && c == 3 ? 1.0f
+                                                                             : 0.0f;
+        }
+        if (!keys.empty()) {
+            const Key& before = keys.back();
+            key.span = key.time - before.time;
+            for (int c = 0; c < count; ++c) key.delta[c] = key.value[c] - before.value[c];
+            ordered = ordered && before.time <= key.time;
+        }
+        keys.push_back(key);
+    }
+    if (keys.empty()) {
+        // No keys hold the values at rest: one key anywhere gives them at every time.
+        Key key;
+        for (int c = 0; c < count; ++c) key.value[c] = track.property == ClipProperty::Scale ? 1.0f : 0.0f;
+        keys.push_back(key);
+    }
+}
+
+void TrackSampler::sample(float t, float* out, SegmentEase& shared) {
+    if (curves) {
+        track->sample(t, out);
+        return;
+    }
+    // The first key after t, as ClipTrack::sample finds it by walking from the start. Keys in
+    // order let the walk start from the last answer; a time that compares with nothing (NaN)
+    // walks back to the start, as it would have.
+    const Key* k = keys.data();
+    size_t n = keys.size(), i = ordered ? next : 0;
+    while (i > 0 && !(k[i - 1].time <= t)) --i;
+    while (i < n && k[i].time <= t) ++i;
+    next = i;
+    float v[4];
+    if (i == 0 || i == n) {
+        std::memcpy(v, k[i == 0 ? 0 : n - 1].value, sizeof v);
+    } else {
+        const Key &a = k[i - 1], &b = k[i];
+        float u = 1.0f;
+        if (b.span > 0) {
+            uint32_t bits[3];
+            std::memcpy(&bits[0], &t, sizeof t);
+            std::memcpy(&bits[1], &a.time, sizeof a.time);
+            std::memcpy(&bits[2], &b.span, sizeof b.span);
+            if (!shared.known || shared.ease != b.ease || bits[0] != shared.bits[0] || bits[1] != shared.bits[1] ||
+                bits[2] != shared.bits[2]) {
+                shared.known = true;
+                shared.ease = b.ease;
+                std::memcpy(shared.bits, bits, sizeof bits);
+                shared.u = ease(b.ease, (t - a.time) / b.span);
+            }
+            u = shared.u;
+        }
+        for (int c = 0; c < 4; ++c) v[c] = a.value[c] + b.delta[c] * u;
+    }
+    std::memcpy(out, v, sizeof(float) * static_cast<size_t>(count));
 }
 
 std::vector<std::string> AnimationClip::problems() const {

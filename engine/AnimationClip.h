@@ -4,6 +4,7 @@
 // state's time passes theirs. Clips are sampled the same way headless and in the window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,41 @@ struct ClipTrack {
     // The track's value at normalised time t, `channels()` numbers.
     void sample(float t, float* out) const;
     void reflect(Reflector& r);
+};
+
+// The eased fraction of the last key segment a sampler worked out. Tracks keyed at the same times
+// with the same easing, sampled at the same time, share it instead of each easing again.
+struct SegmentEase {
+    uint32_t bits[3] = {0, 0, 0};  // the time sampled, the segment's start and its span
+    Ease ease = Ease::Linear;
+    bool known = false;
+    float u = 0;
+};
+
+// A track's keys laid out for sampling frame after frame: the same numbers as ClipTrack::sample,
+// bit for bit, with each key's values and its differences from the key before worked out once
+// and the search for the segment starting where the last one ended. The track must stay as it
+// is while its sampler lives.
+class TrackSampler {
+public:
+    explicit TrackSampler(const ClipTrack& track);
+    // `channels()` numbers, as ClipTrack::sample(t, out) gives them.
+    void sample(float t, float* out, SegmentEase& shared);
+
+private:
+    struct Key {
+        float time = 0;
+        float span = 0;  // from the key before
+        Ease ease = Ease::Linear;
+        float value[4] = {0, 0, 0, 0};
+        float delta[4] = {0, 0, 0, 0};  // from the key before
+    };
+    const ClipTrack* track;
+    int count;
+    bool curves;
+    bool ordered = true;  // keys in order of time, so the search may start anywhere
+    std::vector<Key> keys;
+    size_t next = 0;  // the first key after the time last sampled
 };
 
 struct ClipEvent {

@@ -8,7 +8,6 @@
 
 #include "engine/Device.h"
 #include "engine/Object.h"
-#include "engine/Render.h"
 
 namespace engine {
 
@@ -232,9 +231,9 @@ void Animator::reflect(Reflector& r) {
 }
 
 void Animator::awake() {
-    if (registered) return;
-    registered = true;
-    world().system<AnimatorSystem>().add(this);
+    if (system) return;
+    system = &world().system<AnimatorSystem>();
+    system->add(this);
 }
 
 std::string Animator::controllerName() const {
@@ -305,12 +304,17 @@ void Animator::bind() const {
                 layer.fromState[static_cast<size_t>(from)].push_back(bt);
             }
         }
+        auto waits = [](const std::vector<BoundTransition>& ts) {
+            return std::any_of(ts.begin(), ts.end(), [](const BoundTransition& t) { return t.hasExitTime; });
+        };
+        for (const auto& own : layer.fromState) layer.timed.push_back(waits(layer.fromAny) || waits(own));
         layers.push_back(std::move(layer));
     }
     resetToDefaults();
 }
 
 void Animator::resetToDefaults() const {
+    paramsChanged();
     for (ParameterSlot& p : params) {
         p.boolValue = p.def.defaultBool;
         p.floatValue = p.def.defaultFloat;
@@ -347,6 +351,7 @@ Animator::ParameterSlot* Animator::slot(const std::string& name, std::initialize
 
 void Animator::setTrigger(const std::string& name) {
     if (auto* p = slot(name, {AnimatorParameterType::Trigger}, "setTrigger")) {
+        if (!p->boolValue) paramsChanged();
         p->boolValue = true;
         if (recording()) record({{"trigger", name}});
     }
@@ -364,11 +369,15 @@ void Animator::record(Json fields) const {
 }
 
 void Animator::resetTrigger(const std::string& name) {
-    if (auto* p = slot(name, {AnimatorParameterType::Trigger}, "resetTrigger")) p->boolValue = false;
+    if (auto* p = slot(name, {AnimatorParameterType::Trigger}, "resetTrigger")) {
+        if (p->boolValue) paramsChanged();
+        p->boolValue = false;
+    }
 }
 
 void Animator::setBool(const std::string& name, bool value) {
     if (auto* p = slot(name, {AnimatorParameterType::Bool}, "setBool")) {
+        if (p->boolValue != value) paramsChanged();
         p->boolValue = value;
         if (recording()) record({{"set", name}, {"value", value}});
     }
@@ -380,7 +389,10 @@ bool Animator::getBool(const std::string& name) const {
 }
 
 void Animator::setFloat(const std::string& name, float value) {
-    if (auto* p = slot(name, {AnimatorParameterType::Float}, "setFloat")) p->floatValue = value;
+    if (auto* p = slot(name, {AnimatorParameterType::Float}, "setFloat")) {
+        if (std::memcmp(&p->floatValue, &value, sizeof value) != 0) paramsChanged();
+        p->floatValue = value;
+    }
 }
 
 float Animator::getFloat(const std::string& name) const {
@@ -389,7 +401,10 @@ float Animator::getFloat(const std::string& name) const {
 }
 
 void Animator::setInteger(const std::string& name, int value) {
-    if (auto* p = slot(name, {AnimatorParameterType::Int}, "setInteger")) p->intValue = value;
+    if (auto* p = slot(name, {AnimatorParameterType::Int}, "setInteger")) {
+        if (p->intValue != value) paramsChanged();
+        p->intValue = value;
+    }
 }
 
 int Animator::getInteger(const std::string& name) const {
@@ -558,7 +573,10 @@ bool Animator::ready(const BoundTransition& t, const BoundLayer&, double normali
 void Animator::fire(const BoundTransition& t, BoundLayer& layer) {
     for (const BoundCondition& c : t.conditions) {
         ParameterSlot& p = params[static_cast<size_t>(c.param)];
-        if (p.def.type == AnimatorParameterType::Trigger) p.boolValue = false;
+        if (p.def.type == AnimatorParameterType::Trigger && p.boolValue) {
+            p.boolValue = false;
+            paramsChanged();
+        }
     }
     layer.previous = t.duration > 0 ? layer.state : -1;
     layer.previousElapsed = layer.elapsed;
@@ -596,6 +614,8 @@ void Animator::advance(Nanos scaledDelta) {
 
         // At most one transition per layer and frame; the any-state goes first, then the
         // current state's own, each in the order the controller lists them.
+        size_t state = static_cast<size_t>(layer.state);
+        if (layer.quietState == layer.state && layer.quietParams == paramGeneration && !layer.timed[state]) continue;
         const BoundTransition* chosen = nullptr;
         for (const BoundTransition& t : layer.fromAny) {
             if (t.to == layer.state && !t.toSelf) continue;
@@ -610,7 +630,12 @@ void Animator::advance(Nanos scaledDelta) {
                     chosen = &t;
                     break;
                 }
-        if (chosen) fire(*chosen, layer);
+        if (chosen) {
+            fire(*chosen, layer);
+        } else {
+            layer.quietState = layer.state;
+            layer.quietParams = paramGeneration;
+        }
     }
     applyClips();
 }
@@ -638,161 +663,24 @@ void Animator::noteEvents(const BoundLayer& layer, double from, double to) {
     }
 }
 
-void Animator::readChannel(Channel& c, float* out) const {
-    Object* o = c.target.get();
-    if (!o) return;
-    const Transform& t = o->transform();
-    switch (c.property) {
-        case ClipProperty::Position: {
-            Vec3 v = t.localPosition();
-            out[0] = v.x, out[1] = v.y, out[2] = v.z;
-            break;
-        }
-        case ClipProperty::Rotation: {
-            Vec3 v = t.localEulerAngles();
-            out[0] = v.x, out[1] = v.y, out[2] = v.z;
-            break;
-        }
-        case ClipProperty::Scale: {
-            Vec3 v = t.localScale();
-            out[0] = v.x, out[1] = v.y, out[2] = v.z;
-            break;
-        }
-        case ClipProperty::BlendShape:
-            if (auto* skin = o->getComponent<SkinnedMeshRenderer>()) out[0] = skin->getBlendShapeWeight(c.shape);
-            break;
-        case ClipProperty::Color:
-            if (auto* r = o->getComponent<Renderer>(); r && c.slot < r->materialCount())
-                if (Material* m = r->drawnMaterial(c.slot))
-                    out[0] = m->color.r, out[1] = m->color.g, out[2] = m->color.b, out[3] = m->color.a;
-            break;
-    }
+AnimatorSystem::AnimatorSystem(World& world) : world(world), lastFrame(world.time().scaledNanos()) {
+    // Every slot starts as the angles (0, 0, 0) with their own rotation, so none is ever wrong.
+    turns.assign(size_t{1} << kTurnBits, Turn{{0, 0, 0}, Quat::euler({0, 0, 0})});
 }
 
-void Animator::writeChannel(Channel& c) {
-    Object* o = c.target.get();
-    if (!o || std::equal(c.value, c.value + 4, c.written)) return;
-    std::copy(c.value, c.value + 4, c.written);
-    Transform& t = o->transform();
-    const float* v = c.value;
-    switch (c.property) {
-        case ClipProperty::Position:
-            t.setLocalPosition({v[0], v[1], v[2]});
-            break;
-        case ClipProperty::Rotation:
-            t.setLocalEulerAngles({v[0], v[1], v[2]});
-            break;
-        case ClipProperty::Scale:
-            t.setLocalScale({v[0], v[1], v[2]});
-            break;
-        case ClipProperty::BlendShape:
-            if (auto* skin = o->getComponent<SkinnedMeshRenderer>()) skin->setBlendShapeWeight(c.shape, v[0]);
-            break;
-        case ClipProperty::Color:
-            if (auto* r = o->getComponent<Renderer>(); r && c.slot < r->materialCount())
-                if (Material* m = r->materials()[static_cast<size_t>(c.slot)]) m->color = {v[0], v[1], v[2], v[3]};
-            break;
+Quat AnimatorSystem::eulerRotation(const Vec3& degrees) {
+    uint32_t key[3];
+    std::memcpy(key, &degrees.x, sizeof(float));
+    std::memcpy(key + 1, &degrees.y, sizeof(float));
+    std::memcpy(key + 2, &degrees.z, sizeof(float));
+    uint32_t mixed = key[0] * 0x9E3779B1u ^ key[1] * 0x85EBCA77u ^ key[2] * 0xC2B2AE3Du;
+    Turn& slot = turns[(mixed ^ (mixed >> 15)) & ((1u << kTurnBits) - 1)];
+    if (std::memcmp(slot.key, key, sizeof key) != 0) {
+        std::memcpy(slot.key, key, sizeof key);
+        slot.rotation = Quat::euler(degrees);
     }
+    return slot.rotation;
 }
-
-// Every value any clip of the controller moves becomes a channel, resting where the part stood when
-// the animator first played; a state whose clip leaves a channel out puts it back to rest.
-void Animator::bindChannels() {
-    channelsBound = true;
-    channels.clear();
-    stateTracks.assign(layers.size(), {});
-    for (size_t li = 0; li < layers.size(); ++li) {
-        const BoundLayer& layer = layers[li];
-        stateTracks[li].resize(layer.states.size());
-        for (size_t si = 0; si < layer.states.size(); ++si) {
-            const AnimationClip* clip = layer.states[si].clip.get();
-            if (!clip) continue;
-            for (const ClipTrack& track : clip->tracks) {
-                Object* target = track.path.empty() ? &object() : object().find(track.path);
-                if (!target) {
-                    warnOnce("clip-path:" + clip->name + ":" + track.path, "clip " + inQuotes(clip->name) + " moves " +
-                                                                               inQuotes(track.path) +
-                                                                               ", which is not a part of it");
-                    continue;
-                }
-                if (track.property == ClipProperty::BlendShape) {
-                    auto* skin = target->getComponent<SkinnedMeshRenderer>();
-                    if (!skin || !skin->mesh || skin->mesh->blendShapeIndex(track.shape) < 0) {
-                        warnOnce("clip-shape:" + clip->name + ":" + track.path + ":" + track.shape,
-                                 "clip " + inQuotes(clip->name) + ": " + inQuotes(track.path) + " has no blend shape " +
-                                     inQuotes(track.shape));
-                        continue;
-                    }
-                }
-                int found = -1;
-                for (size_t c = 0; c < channels.size(); ++c) {
-                    const Channel& ch = channels[c];
-                    if (ch.target.get() == target && ch.property == track.property && ch.shape == track.shape &&
-                        ch.slot == track.slot)
-                        found = static_cast<int>(c);
-                }
-                if (found < 0) {
-                    Channel ch;
-                    ch.target = target;
-                    ch.property = track.property;
-                    ch.shape = track.shape;
-                    ch.slot = track.slot;
-                    ch.count = track.channels();
-                    if (ch.property == ClipProperty::Scale) ch.rest[0] = ch.rest[1] = ch.rest[2] = 1;
-                    if (ch.property == ClipProperty::Color) ch.rest[0] = ch.rest[1] = ch.rest[2] = ch.rest[3] = 1;
-                    readChannel(ch, ch.rest);
-                    std::copy(ch.rest, ch.rest + 4, ch.written);
-                    channels.push_back(ch);
-                    found = static_cast<int>(channels.size()) - 1;
-                }
-                stateTracks[li][si].push_back({&track, found});
-            }
-        }
-    }
-}
-
-// The state's clip at its time over the values given: looping clips wrap, others hold their end.
-void Animator::sampleState(const BoundLayer& layer, int state, Nanos elapsed, std::vector<float>& values) {
-    size_t li = static_cast<size_t>(&layer - layers.data());
-    const AnimatorState& s = layer.states[static_cast<size_t>(state)];
-    double t = static_cast<double>(elapsed) / static_cast<double>(layer.lengthOf(state));
-    float at = static_cast<float>(s.loop ? t - std::floor(t) : std::min(t, 1.0));
-    for (const TrackBinding& b : stateTracks[li][static_cast<size_t>(state)]) {
-        float* out = &values[static_cast<size_t>(b.channel) * 4];
-        b.track->sample(at, out);
-    }
-}
-
-// Layers from the first up, each over what the layers below made by its weight; within a layer a
-// transition blends from the state it left to the new one over its duration.
-void Animator::applyClips() {
-    if (!channelsBound) bindChannels();
-    if (channels.empty()) return;
-    size_t n = channels.size() * 4;
-    blended.assign(n, 0);
-    for (size_t c = 0; c < channels.size(); ++c)
-        std::copy(channels[c].rest, channels[c].rest + 4, blended.begin() + static_cast<std::ptrdiff_t>(c * 4));
-    for (const BoundLayer& layer : layers) {
-        if (layer.state < 0 || layer.weight <= 0) continue;
-        toValues = blended;
-        sampleState(layer, layer.state, layer.elapsed, toValues);
-        if (layer.previous >= 0 && layer.fadeTotal > 0) {
-            fromValues = blended;
-            sampleState(layer, layer.previous, layer.previousElapsed, fromValues);
-            float k =
-                1.0f - static_cast<float>(static_cast<double>(layer.fadeLeft) / static_cast<double>(layer.fadeTotal));
-            for (size_t i = 0; i < n; ++i) toValues[i] = fromValues[i] + (toValues[i] - fromValues[i]) * k;
-        }
-        for (size_t i = 0; i < n; ++i) blended[i] += (toValues[i] - blended[i]) * layer.weight;
-    }
-    for (size_t c = 0; c < channels.size(); ++c) {
-        std::copy(blended.begin() + static_cast<std::ptrdiff_t>(c * 4),
-                  blended.begin() + static_cast<std::ptrdiff_t>(c * 4 + 4), channels[c].value);
-        writeChannel(channels[c]);
-    }
-}
-
-AnimatorSystem::AnimatorSystem(World& world) : world(world), lastFrame(world.time().scaledNanos()) {}
 
 void AnimatorSystem::add(Animator* animator) { animators.push_back({Ref<Animator>(animator), animator}); }
 

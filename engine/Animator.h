@@ -5,6 +5,7 @@
 // way headless and in the window, and whose events reach the components of the animator's object.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -18,6 +19,8 @@
 #include "engine/World.h"
 
 namespace engine {
+
+class AnimatorSystem;
 
 enum class AnimatorParameterType { Trigger, Bool, Float, Int };
 
@@ -197,6 +200,12 @@ private:
         Nanos stepFor = -1;
         double stepRate = 0;
         Nanos step = 0;
+        // Per state: whether a transition that may leave it waits for an exit time. A state
+        // without one can only be left once a parameter changes, so the transitions are not
+        // looked at again while the state and the parameters stay as they were at the last look.
+        std::vector<char> timed;
+        int quietState = -1;
+        uint64_t quietParams = 0;
         int stateIndex(const std::string& name) const;
         Nanos stateLength() const;
         Nanos lengthOf(int s) const;
@@ -211,11 +220,10 @@ private:
         int slot = 0;
         int count = 3;
         float rest[4] = {0, 0, 0, 0};
-        float value[4] = {0, 0, 0, 0};
         float written[4] = {0, 0, 0, 0};  // what was last put on the part; a part at rest is left alone
     };
     struct TrackBinding {
-        const ClipTrack* track = nullptr;
+        TrackSampler sampler;
         int channel = -1;
     };
     struct ParameterSlot {
@@ -225,6 +233,8 @@ private:
         int intValue = 0;
     };
 
+    // A parameter took another value: transitions may fire that could not before.
+    void paramsChanged() const { ++paramGeneration; }
     void ensureBound() const;
     void bind() const;
     void resetToDefaults() const;
@@ -242,8 +252,8 @@ private:
     std::string controllerName() const;
     void bindChannels();
     void readChannel(Channel& c, float* out) const;
-    void writeChannel(Channel& c);
-    void sampleState(const BoundLayer& layer, int state, Nanos elapsed, std::vector<float>& values);
+    void writeChannel(Channel& c, const float* value);
+    void sampleState(const BoundLayer& layer, int state, Nanos elapsed, float* values, SegmentEase& shared);
     void applyClips();
     void noteEvents(const BoundLayer& layer, double from, double to);
 
@@ -253,17 +263,19 @@ private:
     mutable bool bound = false;
     mutable std::vector<BoundLayer> layers;
     mutable std::vector<ParameterSlot> params;
+    mutable uint64_t paramGeneration = 1;
     mutable std::set<std::string> warned;
     // The animator's speed as a rate, kept while the speed stays the same.
     bool rateKnown = false;
     float rateFor = 0;
     double speedRate = 0;
-    bool registered = false;
+    AnimatorSystem* system = nullptr;  // set when registered
     bool channelsBound = false;
     std::vector<Channel> channels;
+    std::vector<float> restValues;  // the channels' rests, four numbers each
     // [layer][state]: the tracks of that state's clip and the channel each drives.
     std::vector<std::vector<std::vector<TrackBinding>>> stateTracks;
-    std::vector<float> blended, fromValues, toValues;  // reused each evaluation
+    std::vector<float> blended, fromValues, toValues;  // as many as restValues, reused each evaluation
     std::vector<std::string> fired;
 };
 
@@ -281,7 +293,17 @@ public:
     void afterRoutines() override;
     void componentGone(Component* c) override;
 
+    // Quat::euler of the angles, kept for angles that come back: crowds playing the same clip
+    // turn their parts through the same angles, a frame or a few hundred apart.
+    Quat eulerRotation(const Vec3& degrees);
+
 private:
+    struct Turn {
+        uint32_t key[3];
+        Quat rotation;
+    };
+    static constexpr size_t kTurnBits = 12;
+    std::vector<Turn> turns;
     struct Entry {
         Ref<Animator> animator;
         const Component* key;  // compared by address only: componentGone sees a half-torn object

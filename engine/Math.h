@@ -99,9 +99,20 @@ struct Quat {
     // Rotation about z, then x, then y (extrinsic), so that yaw is applied last: the convention
     // designers use when they type Euler angles into a transform.
     static Quat euler(const Vec3& degrees) {
-        float cx = std::cos(degrees.x * kDeg2Rad * 0.5f), sx = std::sin(degrees.x * kDeg2Rad * 0.5f);
-        float cy = std::cos(degrees.y * kDeg2Rad * 0.5f), sy = std::sin(degrees.y * kDeg2Rad * 0.5f);
-        float cz = std::cos(degrees.z * kDeg2Rad * 0.5f), sz = std::sin(degrees.z * kDeg2Rad * 0.5f);
+        // Most parts turn about one or two axes only; a zero half-angle's cosine is exactly 1 and its
+        // sine the zero itself, sign included, so those cost no call.
+        auto half = [](float deg, float& c, float& s) {
+            float h = deg * kDeg2Rad * 0.5f;
+            if (h == 0.0f) {
+                c = 1.0f, s = h;
+            } else {
+                c = std::cos(h), s = std::sin(h);
+            }
+        };
+        float cx, sx, cy, sy, cz, sz;
+        half(degrees.x, cx, sx);
+        half(degrees.y, cy, sy);
+        half(degrees.z, cz, sz);
         return {
             sx * cy * cz + cx * sy * sz,
             cx * sy * cz - sx * cy * sz,

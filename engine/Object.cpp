@@ -108,8 +108,9 @@ void Transform::setLocalScale(const Vec3& s) {
     changed();
 }
 
-void Transform::setLocalEulerAngles(const Vec3& degrees) {
-    Quat r = Quat::euler(degrees);
+void Transform::setLocalEulerAngles(const Vec3& degrees) { setLocalEulerRotation(Quat::euler(degrees)); }
+
+void Transform::setLocalEulerRotation(const Quat& r) {
     if (unchanged(localRot, r)) return;
     localRot = r;
     changed(true);

@@ -4,6 +4,8 @@
 // animator's object.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/AnimationClip.h"
 #include "engine/Animator.h"
 #include "engine/Object.h"
+#include "engine/Random.h"
 #include "engine/Render.h"
 #include "engine/World.h"
 
@@ -86,6 +89,60 @@ TEST(ClipTrackTest, KeysAreSampledWithTheLaterKeysEasing) {
     float rgba[4] = {};
     tint.sample(0.5f, rgba);
     EXPECT_EQ(rgba[3], 1.0f) << "a colour without alpha is opaque";
+}
+
+// Animators sample through TrackSampler, so poses depend on it giving exactly what the track gives:
+// the same bits at every time, whichever way the times run (on, backwards, wrapping round a loop,
+// jumping about), for every shape of track, with neighbouring tracks sharing their easing.
+TEST(TrackSamplerTest, GivesTheTracksOwnValuesBitForBit) {
+    auto key = [](float time, std::vector<float> value, Ease ease = Ease::InOutSine) {
+        return ClipKey{.time = time, .value = std::move(value), .ease = ease};
+    };
+    struct Case {
+        const char* name;
+        ClipTrack track;
+    };
+    const std::vector<Case> cases = {
+        {"keys in order with mixed easings",
+         {.property = ClipProperty::Rotation,
+          .keys = {key(0, {0, 0, 0}), key(0.25f, {-10, 0, 4}), key(0.5f, {0, 0, 0}, Ease::OutBounce),
+                   key(0.75f, {-10, 0, -4}, Ease::InQuad), key(1, {0, 0, 0}, Ease::OutBack)}}},
+        {"two keys at one time",
+         {.property = ClipProperty::Position,
+          .keys = {key(0.2f, {1, 2, 3}), key(0.5f, {4, 5, 6}), key(0.5f, {-1, 0, 1}), key(0.9f, {0, 0, 0})}}},
+        {"keys out of order",
+         {.property = ClipProperty::Position,
+          .keys = {key(0.5f, {0, 1, 0}), key(0.2f, {1, 0, 0}), key(0.8f, {0, 0, 1})}}},
+        {"a time that is not a number", {.property = ClipProperty::Scale, .keys = {key(NAN, {2, 2, 2}), key(1, {1})}}},
+        {"values short of the channels", {.property = ClipProperty::Scale, .keys = {key(0, {2}), key(1, {1, 3})}}},
+        {"a colour without alpha", {.property = ClipProperty::Color, .keys = {key(0, {1, 0, 0}), key(1, {0, 1, 0})}}},
+        {"one key", {.property = ClipProperty::BlendShape, .keys = {key(0.4f, {30})}}},
+        {"no keys", {.property = ClipProperty::Scale}},
+        {"curves", {.property = ClipProperty::BlendShape, .curves = {AnimationCurve::easeInOut(0, 0, 1, 100)}}},
+    };
+    std::vector<float> times;
+    for (int i = 0; i <= 130; ++i) times.push_back(static_cast<float>(i) / 107.0f);       // on, past the end
+    for (int i = 130; i >= -20; i -= 3) times.push_back(static_cast<float>(i) / 113.0f);  // back, before 0
+    for (int i = 0; i < 400; ++i) times.push_back(static_cast<float>(i % 37) / 37.0f);    // round a loop
+    Random random(11);
+    for (int i = 0; i < 200; ++i) times.push_back(random.range(-0.1f, 1.1f));
+    times.insert(times.end(), {0.25f, 0.5f, 0.5f, NAN, 0.75f, NAN, 1.0f, 0.0f, -0.0f});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same track twice, so the second shares the first one's easing at each time.
+        TrackSampler first(c.track), second(c.track);
+        for (float t : times) {
+            float expected[4] = {-7, -7, -7, -7}, got[4] = {-7, -7, -7, -7}, shared[4] = {-7, -7, -7, -7};
+            c.track.sample(t, expected);
+            SegmentEase ease;
+            first.sample(t, got, ease);
+            second.sample(t, shared, ease);
+            EXPECT_EQ(std::memcmp(expected, got, sizeof got), 0)
+                << "at " << t << ": " << got[0] << " for " << expected[0];
+            EXPECT_EQ(std::memcmp(expected, shared, sizeof got), 0) << "at " << t << " with the easing shared";
+        }
+    }
 }
 
 TEST_F(ClipTest, APartFollowsTheClipAndGoesBackToRestWhenTheStateHasNone) {

@@ -174,6 +174,52 @@ TEST(AnimatorConditions, MoveTheStateMachine) {
     }
 }
 
+// A state machine that found nothing to do is not asked again until something changes; every kind
+// of change after a still stretch must still move it, in the frame after the change.
+TEST(AnimatorConditions, AChangeAfterStillFramesMovesTheStateMachine) {
+    struct Case {
+        const char* name;
+        std::function<void(Animator&)> before, change;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"trigger", [](Animator&) {}, [](Animator& a) { a.setTrigger("Walking"); }, "Walk"},
+        {"bool", [](Animator& a) { a.play("Walk"); }, [](Animator& a) { a.setBool("Dancing", true); }, "Dance"},
+        {"bool back to its value before",
+         [](Animator& a) {
+             a.play("Dance");
+             a.setBool("Dancing", true);
+         },
+         [](Animator& a) { a.setBool("Dancing", false); }, "Walk"},
+        {"float", [](Animator& a) { a.play("Walk"); }, [](Animator& a) { a.setFloat("Confidence", 0.9f); }, "Proud"},
+        {"int", [](Animator&) {}, [](Animator& a) { a.setInteger("Level", 3); }, "Stairs"},
+        {"a trigger reset, then set again",
+         [](Animator& a) {
+             a.setTrigger("Walking");
+             a.resetTrigger("Walking");
+         },
+         [](Animator& a) { a.setTrigger("Walking"); }, "Walk"},
+        // The parameters stay as they were: only the state is new.
+        {"played into a state whose condition already holds", [](Animator& a) { a.setFloat("Confidence", 0.9f); },
+         [](Animator& a) { a.play("Walk"); }, "Proud"},
+        {"a parameter set to what it holds changes nothing", [](Animator& a) { a.setFloat("Confidence", 0.5f); },
+         [](Animator& a) { a.setFloat("Confidence", 0.5f); }, "Idle"},
+    };
+    auto controller = brideController();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Animator* a = world.createObject("Bride")->addComponent<Animator>();
+        a->controller = controller.get();
+        c.before(*a);
+        for (int i = 0; i < 5; ++i) world.step(0.1f);
+        std::string still = a->currentStateName(0);
+        c.change(*a);
+        world.step(0.1f);
+        EXPECT_EQ(a->currentStateName(0), c.expected) << "still in " << still << " before the change";
+    }
+}
+
 TEST_F(AnimatorTest, TriggerFallingMovesTheBrideToFalling) {
     animator->setTrigger("Falling");
     EXPECT_TRUE(animator->isInState(0, "Idle")) << "nothing moves before the frame is evaluated";
