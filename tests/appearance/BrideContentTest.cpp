@@ -13,6 +13,7 @@
 #include "engine/Scenes.h"
 #include "engine/World.h"
 #include "session/Game.h"
+#include "tests/support/ShippedGame.h"
 
 using namespace engine;
 
@@ -31,12 +32,8 @@ int shownCount(const std::vector<UpdateDress::MakeOver>& list) {
 }
 
 TEST(BrideContentTest, EveryOutfitListHoldsDrawablePiecesOfHerModel) {
-    app::GameOptions options;
-    options.contentRoot = AISLE_SOURCE_DIR "/content";
-    options.startScene = "GamePlay";
-    std::string error;
-    auto game = app::Game::create(options, error);
-    ASSERT_TRUE(game) << error;
+    auto game = test_support::launchShippedGame();
+    ASSERT_TRUE(game);
     World& world = game->world();
     Object* bride = world.find("Runner");
     ASSERT_NE(bride, nullptr);

@@ -11,23 +11,14 @@
 #include "engine/Render.h"
 #include "engine/World.h"
 #include "session/Game.h"
+#include "tests/support/ShippedGame.h"
 
 using namespace engine;
 
 namespace {
 
-std::unique_ptr<app::Game> launchGamePlay() {
-    app::GameOptions options;
-    options.contentRoot = AISLE_SOURCE_DIR "/content";
-    options.startScene = "GamePlay";
-    std::string error;
-    auto game = app::Game::create(options, error);
-    EXPECT_TRUE(game) << error;
-    return game;
-}
-
 TEST(FeedbackContentTest, EveryKindHasItsClipOrEffect) {
-    auto game = launchGamePlay();
+    auto game = test_support::launchShippedGame();
     ASSERT_TRUE(game);
     SoundManager* sound = SoundManager::Instance.get();
     ASSERT_NE(sound, nullptr);

@@ -19,6 +19,7 @@
 #include "runner/PlayerMovement.h"
 #include "runner/SmoothPos.h"
 #include "session/Game.h"
+#include "tests/support/ShippedGame.h"
 
 using namespace engine;
 
@@ -249,12 +250,8 @@ TEST_F(CameraRigTest, FarViewWidensOverRealTimeThenLetsGo) {
 // The rig as the run scene builds it: behind and above the bride wherever the level puts her, the
 // bride in the middle of the view, the far view widened, and the score's step-back visible.
 TEST(CameraRigSceneTest, RunCameraShowsTheBrideFromBehindAndAbove) {
-    app::GameOptions options;
-    options.contentRoot = AISLE_SOURCE_DIR "/content";
-    options.startScene = "GamePlay";
-    std::string error;
-    auto game = app::Game::create(options, error);
-    ASSERT_TRUE(game) << error;
+    auto game = test_support::launchShippedGame();
+    ASSERT_TRUE(game);
     World& world = game->world();
     GameManager* gm = world.findObjectOfType<GameManager>();
     ASSERT_NE(gm, nullptr);

@@ -21,6 +21,7 @@
 #include "runner/SpawnSidePlayer.h"
 #include "runner/SquadController.h"
 #include "session/Game.h"
+#include "tests/support/ShippedGame.h"
 
 using namespace engine;
 
@@ -36,9 +37,7 @@ protected:
 
     void launch(int memoryMB = 8192) {
         game.reset();
-        app::GameOptions options;
-        options.contentRoot = AISLE_SOURCE_DIR "/content";
-        options.startScene = "GamePlay";
+        app::GameOptions options = test_support::shippedGameOptions();
         options.prepare = [memoryMB](World& w) {
             w.system<Platform>().fakeDevice()->profile.systemMemoryMB = memoryMB;
         };

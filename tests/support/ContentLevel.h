@@ -16,6 +16,7 @@
 #include "runner/PlayerMovement.h"
 #include "session/Game.h"
 #include "shared/GameData.h"
+#include "tests/support/ShippedGame.h"
 
 class ContentLevel {
 public:
@@ -24,9 +25,7 @@ public:
     // Null game with `error` set when the content cannot be launched.
     bool launch(int levelIndex, std::string& error) {
         game.reset();
-        app::GameOptions options;
-        options.contentRoot = AISLE_SOURCE_DIR "/content";
-        options.startScene = "GamePlay";
+        app::GameOptions options = test_support::shippedGameOptions();
         options.prepare = [levelIndex](engine::World& w) {
             w.store().setInt("LevelNo", levelIndex);
             w.store().setInt("VisibleLevelId", levelIndex);
