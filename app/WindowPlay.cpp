@@ -573,11 +573,17 @@ int playLoop(PlaySession& s, std::ostream& err) {
     uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
     double cpuBefore = threadCpuSeconds();
+    // A frame drawn but not yet shown. A software rasteriser fills the pixels in threads of its own
+    // once the frame is handed over: the next game step and the pacing wait run while it does, and
+    // the frame is shown just before the next one is drawn, instead of the main thread waiting for
+    // its pixels and then stepping the game with the rasteriser idle.
+    bool drawn = false;
     for (;;) {
         if (!s.window->pumpEvents(*s.pump)) return 0;
         if (s.script) s.script->beforeFrame(world, frameSeconds);
         if (s.botDriver) s.botDriver->beforeFrame();
         s.game->step(static_cast<float>(frameSeconds));
+        if (drawn) s.window->present();
         s.window->draw(world, s.pump.get());
         if (recording && world.time().unscaledTime() + 1e-9 >= shotAt) {
             std::string error;
@@ -587,7 +593,8 @@ int playLoop(PlaySession& s, std::ostream& err) {
             }
             return 0;
         }
-        s.window->present();
+        s.window->flush();
+        drawn = true;
         uint64_t worked = SDL_GetPerformanceCounter();
         double cpuNow = threadCpuSeconds();
 

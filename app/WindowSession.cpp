@@ -134,6 +134,8 @@ Image WindowSession::picture() {
     return drawer->readPixels(width(), height());
 }
 
+void WindowSession::flush() { glFlush(); }
+
 void WindowSession::present() { SDL_GL_SwapWindow(sdlWindow); }
 
 }  // namespace app

@@ -53,6 +53,8 @@ public:
     void draw(engine::World& world, window::InputPump* pump);
     // The picture just drawn, row 0 at the bottom.
     engine::Image picture();
+    // Hands what was drawn to the driver to be filled in, without waiting for it; present shows it.
+    void flush();
     void present();
 
 private:

@@ -5,16 +5,20 @@
 namespace window {
 
 // The sky and the fog share one colour ramp, so distant things melt into the sky behind them.
+// Both stages of the lit program read the switch; OpenGL ES wants it declared alike in both, and
+// their default precisions for integers differ.
 const char* const kSkyRamp = R"(
-uniform int uSky;
+uniform highp int uSky;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uFogColor;
-vec3 skyColor(vec3 direction) {
-    if (uSky == 0) return uFogColor;
+// How far up the ramp a direction looks: 0 at and below the horizon, 1 towards the top.
+float skyRamp(vec3 direction) {
     float up = clamp(normalize(direction).y, 0.0, 1.0);
-    return mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.55, sqrt(up)));
+    return smoothstep(0.0, 0.55, sqrt(up));
 }
+vec3 skyAt(float ramp) { return uSky == 0 ? uFogColor : mix(uSkyHorizon, uSkyTop, ramp); }
+vec3 skyColor(vec3 direction) { return skyAt(skyRamp(direction)); }
 )";
 
 // The lit program's sources take two switches, defined in front of them by litVariant: TEXTURED
@@ -29,31 +33,31 @@ uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat4 uNormalMatrix;
 uniform vec3 uEye;
-out vec3 vWorld;
+// The world position, and in w where the fog's colour lies on the sky's ramp.
+out vec4 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec3 vFogColor;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
+    // What the fog fades into is the sky's colour in the direction of the point: it shows only far
+    // off, where triangles are small, so it is found per corner. The colour is linear in the ramp,
+    // so carrying the ramp alone gives the same colours for one value a corner instead of three: a
+    // software rasteriser stores and interpolates every value a triangle carries.
+#if FOG_MODE > 0
+    vWorld = vec4(world.xyz, skyRamp(world.xyz - uEye));
+#else
+    vWorld = vec4(world.xyz, 0.0);
+#endif
     vNormal = mat3(uNormalMatrix) * aNormal;
     vUv = aUv;
-    // What the fog fades into, the sky's colour in the direction of the point: it shows only far
-    // off, where triangles are small, so it is found per corner.
-#if FOG_MODE > 0
-    vFogColor = skyColor(world.xyz - uEye);
-#else
-    vFogColor = vec3(0.0);
-#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
-const std::string kLitFragment = R"(#version 330 core
-in vec3 vWorld;
+const std::string kLitFragment = std::string("#version 330 core\n") + kSkyRamp + R"(
+in vec4 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec3 vFogColor;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 uniform vec3 uSunDirection;
@@ -75,7 +79,7 @@ void main() {
     vec4 base = uColor;
 #endif
     vec3 n = normalize(vNormal);
-    vec3 toEye = uEye - vWorld;
+    vec3 toEye = uEye - vWorld.xyz;
     float d = length(toEye);
     float facing = dot(n, toEye) / max(d, 1e-6);
     // Both faces of thin parts (veils, ribbons) are lit as if facing the viewer.
@@ -94,12 +98,15 @@ void main() {
     float edge = 1.0 - facing;
     float rim = edge * edge * edge * 0.15;
     vec3 lit = base.rgb * (uAmbient + uSunColor * lambert + uFillColor * fill + rim) + uEmission;
+#if FOG_MODE > 0
+    vec3 fogColor = skyAt(vWorld.w);
+#endif
 #if FOG_MODE == 1
-    lit = mix(vFogColor, lit, clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0));
+    lit = mix(fogColor, lit, clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0));
 #elif FOG_MODE == 2
-    lit = mix(vFogColor, lit, exp(-uFog.z * d));
+    lit = mix(fogColor, lit, exp(-uFog.z * d));
 #elif FOG_MODE == 3
-    lit = mix(vFogColor, lit, exp(-(uFog.z * d) * (uFog.z * d)));
+    lit = mix(fogColor, lit, exp(-(uFog.z * d) * (uFog.z * d)));
 #endif
     fragColor = vec4(lit * base.a, base.a);
 }
