@@ -18,6 +18,7 @@
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/SqliteStore.h"
 #include "session/Game.h"
 #include "shared/LaunchFlags.h"
@@ -121,7 +122,7 @@ bool writeStore(const std::string& dir, const GalleryMoment& m, std::string& err
 
 // One moment: a game of its own, played to the end of its steps without drawing, then drawn once.
 bool shoot(WindowSession& window, const GalleryMoment& m, const std::string& contentRoot, const std::string& outDir,
-           std::ostream& err) {
+           const std::shared_ptr<ParsedContent>& parsed, std::ostream& err) {
     std::error_code ec;
     fs::path data = fs::temp_directory_path(ec) / ("aisle-gallery-" + m.name + "-" + std::to_string(::getpid()));
     fs::remove_all(data, ec);
@@ -145,6 +146,7 @@ bool shoot(WindowSession& window, const GalleryMoment& m, const std::string& con
     options.startScene = m.script.start == "gameplay" ? "GamePlay" : "";
     options.screenWidth = window.width();
     options.screenHeight = window.height();
+    options.parsedContent = parsed;
     const bool inGameplay = m.script.start == "gameplay";
     options.prepare = [&window, &m, inGameplay](World& world) {
         window.attach(world);
@@ -382,9 +384,11 @@ int runGalleryCommand(const std::vector<std::string>& args, std::ostream& out, s
         err << "aisle gallery: " << error << "\n";
         return 2;
     }
+    // Every moment loads the same content; parsing it again for each was a tenth of the run.
+    auto parsedFiles = std::make_shared<ParsedContent>();
     int failed = 0;
     for (const GalleryMoment& m : *moments) {
-        if (shoot(*window, m, *contentRoot, outDir, err))
+        if (shoot(*window, m, *contentRoot, outDir, parsedFiles, err))
             out << "aisle gallery: " << (fs::path(outDir) / (m.name + ".png")).string() << "\n";
         else
             ++failed;

@@ -125,7 +125,20 @@ std::optional<std::string> Resources::readText(const std::string& relativePath, 
 std::optional<Json> Resources::readJson(const std::string& relativePath, ContentErrors& errors) {
     auto text = readText(relativePath, errors);
     if (!text) return std::nullopt;
-    return parseContent(*text, relativePath, errors);
+    return parse(*text, relativePath, errors);
+}
+
+std::optional<Json> Resources::parse(const std::string& text, const std::string& file, ContentErrors& errors) {
+    return shared ? shared->parse(text, file, errors) : parseContent(text, file, errors);
+}
+
+std::optional<Json> ParsedContent::parse(const std::string& text, const std::string& file, ContentErrors& errors) {
+    auto it = files.find(file);
+    if (it != files.end() && it->second.text == text) return it->second.json;
+    auto json = parseContent(text, file, errors);
+    // A file that does not parse is parsed again next time, so that each world reports it.
+    if (json) files[file] = {text, *json};
+    return json;
 }
 
 std::optional<std::string> Resources::assetRefName(const Json& ref) {
@@ -197,7 +210,7 @@ AssetObject* Resources::loadFile(const std::string& name, const std::string& fil
     made->name = name;
     made->text = *text;
     if (file.size() > 5 && file.compare(file.size() - 5, 5, ".json") == 0) {
-        auto json = parseContent(*text, file, local);
+        auto json = parse(*text, file, local);
         if (!json) {
             for (auto& e : local.list()) report(e, &errors);
             reason = file + " is not valid JSON";

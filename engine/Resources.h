@@ -53,6 +53,21 @@ private:
     ContentErrors problems;
 };
 
+// Parsed JSON files, shared by worlds of one process that load the same content one after another
+// (the gallery's moments): a file whose text is what it was is not parsed again.
+class ParsedContent {
+public:
+    // Like parseContent, from the copy kept for `file` when its text is the same.
+    std::optional<Json> parse(const std::string& text, const std::string& file, ContentErrors& errors);
+
+private:
+    struct Parsed {
+        std::string text;
+        Json json;
+    };
+    std::map<std::string, Parsed> files;
+};
+
 // co_await request: resumes in the first frame after the request completed (loaded or not).
 WaitAwaiter operator co_await(const std::shared_ptr<ResourceRequest>& request);
 
@@ -63,6 +78,8 @@ public:
     // The content directory; set once at start-up from a path the executable worked out.
     bool setRoot(const std::string& contentRoot);
     const std::string& root() const { return contentRoot; }
+    // Parses content files through `parsed`, kept by other worlds too; null parses every file anew.
+    void shareParsedContent(std::shared_ptr<ParsedContent> parsed) { shared = std::move(parsed); }
 
     // "Objs/Squad" (resources/Objs/Squad.json): a Prefab, an asset of the file's "$kind", or a
     // TextAsset. A name with another extension ("Notes/intro.txt") is read as text. A name with no
@@ -120,6 +137,7 @@ private:
                            const std::string& defaultKind, ContentErrors& errors, std::string& reason);
     const Json* catalogue(const std::string& name, ContentErrors& errors);
     AssetObject* loadLogged(const std::string& path, ContentErrors* errors);
+    std::optional<Json> parse(const std::string& text, const std::string& file, ContentErrors& errors);
 
     World& owner;
     std::string contentRoot;
@@ -128,6 +146,7 @@ private:
     std::vector<std::shared_ptr<ResourceRequest>> requests;
     ContentErrors reported;
     int collectRequests = 0;
+    std::shared_ptr<ParsedContent> shared;
 };
 
 }  // namespace engine

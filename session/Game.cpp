@@ -32,6 +32,7 @@ std::unique_ptr<Game> Game::create(const GameOptions& options, std::string& erro
         auto& resources = world.system<Resources>();
         rootUsable = resources.setRoot(options.contentRoot);
         if (!rootUsable) return;
+        resources.shareParsedContent(options.parsedContent);
         if (options.dataDir.empty()) return;
         world.setStore(openDurableStore(options.dataDir, &world.log()));
         // Analytics are kept in the data directory and still reach the platform event log.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Resources.h"
 #include "engine/World.h"
 #include "session/GameSession.h"
 
@@ -24,6 +25,8 @@ struct GameOptions {
     // Runs on the world just before it is taken down, a failed launch included, so that whatever
     // `prepare` attached lets go while the world is still whole.
     std::function<void(engine::World&)> release;
+    // Content files parsed by the games before this one, for a tool that starts many in turn.
+    std::shared_ptr<engine::ParsedContent> parsedContent;
 };
 
 class Game {

@@ -1,11 +1,14 @@
 // Resources below a content root: what each kind of file loads as, caching, refusals with their
-// reasons, loads over a frame, and releasing what nothing refers to any more.
+// reasons, loads over a frame, releasing what nothing refers to any more, and parses shared by worlds.
 #include "engine/Resources.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/World.h"
 #include "tests/support/Swatch.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 using test_support::Swatch;
@@ -186,3 +189,34 @@ TEST_F(ResourcesTest, UnloadReleasesOnlyWhatNothingRefersTo) {
 }
 
 }  // namespace
+
+// Worlds that share their parsed files see a file as it is now: one whose text changed is parsed
+// again, and one that does not parse is reported by every world that loads it.
+TEST(ResourcesParsedContent, SharedParsesFollowTheFilesText) {
+    test_support::TempDir root("aisle-parsed");
+    std::filesystem::create_directories(root.path() / "resources" / "Notes");
+    auto write = [&](const char* text) { std::ofstream(root.path() / "resources" / "Notes" / "n.json") << text; };
+    auto parsed = std::make_shared<ParsedContent>();
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    };
+    const Case cases[] = {{R"({"n": 1})", 1},          {R"({"n": 1})", 1},          {R"({"n": 2})", 2},
+                          {R"({"n": )", std::nullopt}, {R"({"n": )", std::nullopt}, {R"({"n": 2})", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        write(c.text);
+        World world;
+        Resources& res = world.system<Resources>();
+        ASSERT_TRUE(res.setRoot(root.str()));
+        res.shareParsedContent(parsed);
+        auto json = res.loadJson("Notes/n");
+        ASSERT_EQ(json.has_value(), c.value.has_value());
+        if (c.value) {
+            EXPECT_EQ((*json)["n"], *c.value);
+        } else {
+            ASSERT_EQ(res.errors().list().size(), 1u);
+            EXPECT_NE(res.errors().list().front().text().find("malformed JSON"), std::string::npos);
+        }
+    }
+}
