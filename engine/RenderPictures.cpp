@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "engine/Render.h"
 
@@ -64,18 +65,8 @@ bool iconInk(const std::string& icon, float u, float v) {
                                              {-0.28f, -0.9f}, {-0.28f, 0.15f}, {-0.7f, 0.15f}};
         return insidePolygon(arrow, u, v);
     }
-    if (icon == "angry") {
-        // A face cut out of a disc: frowning brows, eyes and a turned-down mouth are holes.
-        if (r2 > 0.85f) return false;
-        for (float side : {-1.0f, 1.0f}) {
-            float ex = (u - side * 0.32f) / 0.13f, ey = (v - 0.08f) / 0.16f;
-            if (ex * ex + ey * ey <= 1.0f) return false;
-            if (segmentDistance({u, v}, {side * 0.62f, 0.48f}, {side * 0.14f, 0.3f}) <= 0.07f) return false;
-        }
-        float mx = u, my = v + 0.78f;
-        float mr = std::sqrt(mx * mx + my * my);
-        return !(mr >= 0.36f && mr <= 0.48f && v > -0.5f);
-    }
+    // The angry face's outline; its features are painted over it by iconPaint.
+    if (icon == "angry") return r2 <= 0.85f;
     // A screen with a play sign cut out of it: the mark of a button that plays a video.
     if (icon == "video") {
         static const std::vector<Vec2> play{{-0.26f, 0.36f}, {-0.26f, -0.36f}, {0.4f, 0.0f}};
@@ -148,6 +139,29 @@ bool iconInk(const std::string& icon, float u, float v) {
         return a * a * a - x * x * y * y * y <= 0.0f;
     }
     return false;
+}
+
+// The colour of an icon's pixel, or nothing for background. Most icons are one flat colour; the angry
+// face is painted opaque (white eyes, dark pupils, brows and mouth) so that what lies behind it never
+// shows through its features.
+std::optional<Color> iconPaint(const std::string& icon, float u, float v, const Color& ink) {
+    if (!iconInk(icon, u, v)) return std::nullopt;
+    if (icon != "angry") return ink;
+    const Color dark{ink.r * 0.22f, ink.g * 0.22f, ink.b * 0.22f, ink.a};
+    const Color white{1, 1, 1, ink.a};
+    for (float side : {-1.0f, 1.0f}) {
+        float ex = (u - side * 0.32f) / 0.14f, ey = (v - 0.08f) / 0.17f;
+        if (ex * ex + ey * ey <= 1.0f) {
+            // Pupils sit low and towards the nose, under the frowning brows.
+            float px = u - side * 0.28f, py = v - 0.03f;
+            return px * px + py * py <= 0.085f * 0.085f ? dark : white;
+        }
+        if (segmentDistance({u, v}, {side * 0.62f, 0.5f}, {side * 0.14f, 0.31f}) <= 0.075f) return dark;
+    }
+    float my = v + 0.78f;
+    float mr = std::sqrt(u * u + my * my);
+    if (mr >= 0.36f && mr <= 0.48f && v > -0.5f) return dark;
+    return ink;
 }
 
 // A repeatable number in 0..1 for blotch k's feature `salt`, the same on every machine.
@@ -324,7 +338,7 @@ Image Texture::generate() const {
                 for (int x = 0; x < width; ++x) {
                     float u = (static_cast<float>(x) + 0.5f - static_cast<float>(width) * 0.5f) / half;
                     float v = (static_cast<float>(y) + 0.5f - static_cast<float>(height) * 0.5f) / half;
-                    if (iconInk(icon, u, v)) img.setPixel(x, y, color);
+                    if (auto paint = iconPaint(icon, u, v, color)) img.setPixel(x, y, *paint);
                 }
             return img;
         }

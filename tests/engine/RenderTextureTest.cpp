@@ -66,10 +66,26 @@ TEST(RenderTextureTest, GeneratedPictures) {
     angry.width = angry.height = 64;
     angry.color = kRed;
     Image face = angry.generate();
-    EXPECT_EQ(face.pixel(32, 58), kRed) << "the forehead is face";
-    EXPECT_EQ(face.pixel(42, 34), Color::clear()) << "an eye is a hole";
-    EXPECT_EQ(face.pixel(32, 6), kRed) << "the chin below the mouth is face";
-    EXPECT_EQ(face.pixel(32, 20), Color::clear()) << "the frown is a hole";
+    // Every feature is opaque, so nothing behind the face shows through it.
+    const Color kWhite{1, 1, 1, 1};
+    const struct {
+        int x, y;
+        bool dark;
+        Color expected;
+        const char* what;
+    } spots[] = {
+        {32, 58, false, kRed, "the forehead is face"}, {44, 36, false, kWhite, "an eye is white"},
+        {41, 33, true, {}, "a pupil is dark"},         {32, 6, false, kRed, "the chin below the mouth is face"},
+        {32, 20, true, {}, "the frown is dark"},       {38, 44, true, {}, "a brow is dark"}};
+    for (const auto& spot : spots) {
+        SCOPED_TRACE(spot.what);
+        Color c = face.pixel(spot.x, spot.y);
+        EXPECT_EQ(c.a, 1.0f);
+        if (spot.dark)
+            EXPECT_LT(c.r, 0.3f);
+        else
+            EXPECT_EQ(c, spot.expected);
+    }
     Texture circle;
     circle.source = TextureSource::Icon;
     circle.icon = "circle";
