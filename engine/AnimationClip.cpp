@@ -139,7 +139,7 @@ void TrackSampler::sample(float t, float* out, SegmentEase& shared) {
         }
         for (int c = 0; c < 4; ++c) v[c] = a.value[c] + b.delta[c] * u;
     }
-    std::memcpy(out, v, sizeof(float) * static_cast<size_t>(count));
+    for (int c = 0; c < count; ++c) out[c] = v[c];
 }
 
 std::vector<std::string> AnimationClip::problems() const {

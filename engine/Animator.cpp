@@ -231,9 +231,9 @@ void Animator::reflect(Reflector& r) {
 }
 
 void Animator::awake() {
-    if (system) return;
-    system = &world().system<AnimatorSystem>();
-    system->add(this);
+    if (registered) return;
+    registered = true;
+    world().system<AnimatorSystem>().add(this);
 }
 
 std::string Animator::controllerName() const {
@@ -663,24 +663,7 @@ void Animator::noteEvents(const BoundLayer& layer, double from, double to) {
     }
 }
 
-AnimatorSystem::AnimatorSystem(World& world) : world(world), lastFrame(world.time().scaledNanos()) {
-    // Every slot starts as the angles (0, 0, 0) with their own rotation, so none is ever wrong.
-    turns.assign(size_t{1} << kTurnBits, Turn{{0, 0, 0}, Quat::euler({0, 0, 0})});
-}
-
-Quat AnimatorSystem::eulerRotation(const Vec3& degrees) {
-    uint32_t key[3];
-    std::memcpy(key, &degrees.x, sizeof(float));
-    std::memcpy(key + 1, &degrees.y, sizeof(float));
-    std::memcpy(key + 2, &degrees.z, sizeof(float));
-    uint32_t mixed = key[0] * 0x9E3779B1u ^ key[1] * 0x85EBCA77u ^ key[2] * 0xC2B2AE3Du;
-    Turn& slot = turns[(mixed ^ (mixed >> 15)) & ((1u << kTurnBits) - 1)];
-    if (std::memcmp(slot.key, key, sizeof key) != 0) {
-        std::memcpy(slot.key, key, sizeof key);
-        slot.rotation = Quat::euler(degrees);
-    }
-    return slot.rotation;
-}
+AnimatorSystem::AnimatorSystem(World& world) : world(world), lastFrame(world.time().scaledNanos()) {}
 
 void AnimatorSystem::add(Animator* animator) { animators.push_back({Ref<Animator>(animator), animator}); }
 

@@ -20,8 +20,6 @@
 
 namespace engine {
 
-class AnimatorSystem;
-
 enum class AnimatorParameterType { Trigger, Bool, Float, Int };
 
 template <>
@@ -269,7 +267,7 @@ private:
     bool rateKnown = false;
     float rateFor = 0;
     double speedRate = 0;
-    AnimatorSystem* system = nullptr;  // set when registered
+    bool registered = false;
     bool channelsBound = false;
     std::vector<Channel> channels;
     std::vector<float> restValues;  // the channels' rests, four numbers each
@@ -293,17 +291,7 @@ public:
     void afterRoutines() override;
     void componentGone(Component* c) override;
 
-    // Quat::euler of the angles, kept for angles that come back: crowds playing the same clip
-    // turn their parts through the same angles, a frame or a few hundred apart.
-    Quat eulerRotation(const Vec3& degrees);
-
 private:
-    struct Turn {
-        uint32_t key[3];
-        Quat rotation;
-    };
-    static constexpr size_t kTurnBits = 12;
-    std::vector<Turn> turns;
     struct Entry {
         Ref<Animator> animator;
         const Component* key;  // compared by address only: componentGone sees a half-torn object

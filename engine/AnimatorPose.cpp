@@ -56,8 +56,7 @@ void Animator::writeChannel(Channel& c, const float* v) {
             t.setLocalPosition({v[0], v[1], v[2]});
             break;
         case ClipProperty::Rotation:
-            t.setLocalEulerRotation(system ? system->eulerRotation({v[0], v[1], v[2]})
-                                           : Quat::euler({v[0], v[1], v[2]}));
+            t.setLocalEulerAngles({v[0], v[1], v[2]});
             break;
         case ClipProperty::Scale:
             t.setLocalScale({v[0], v[1], v[2]});

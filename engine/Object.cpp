@@ -108,9 +108,8 @@ void Transform::setLocalScale(const Vec3& s) {
     changed();
 }
 
-void Transform::setLocalEulerAngles(const Vec3& degrees) { setLocalEulerRotation(Quat::euler(degrees)); }
-
-void Transform::setLocalEulerRotation(const Quat& r) {
+void Transform::setLocalEulerAngles(const Vec3& degrees) {
+    Quat r = Quat::euler(degrees);
     if (unchanged(localRot, r)) return;
     localRot = r;
     changed(true);

@@ -30,9 +30,6 @@ public:
     void setLocalRotation(const Quat& q);
     void setLocalScale(const Vec3& s);
     void setLocalEulerAngles(const Vec3& degrees);
-    // As setLocalEulerAngles, given the rotation Quat::euler made of the angles (by a caller that
-    // keeps them for angles that come back); it is stored as it is, like theirs.
-    void setLocalEulerRotation(const Quat& fromEuler);
 
     // World placement, kept from the last time it was worked out until this transform or one of
     // its parents changes.

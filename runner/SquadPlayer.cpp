@@ -38,7 +38,9 @@ void SquadPlayer::update() {
     BrideRole* b = bride();
     if (!b) return;
     if (canRotate) transform().setRotation(b->transform().rotation());
-    if (Animator* a = animator()) a->setFloat("Confidence", b->Confidence);
+    // Every follower sets it every frame, so its name is made once.
+    static const std::string kConfidence = "Confidence";
+    if (Animator* a = animator()) a->setFloat(kConfidence, b->Confidence);
 }
 
 void SquadPlayer::Follow(bool action) {
