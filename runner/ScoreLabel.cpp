@@ -23,6 +23,8 @@ void ScoreLabel::reflect(Reflector& r) {
         r, "Advance", Advance, [](float v) { return v > 0 && std::isfinite(v); }, "must be above 0");
     reflectChecked(
         r, "Size", Size, [](float v) { return v > 0 && std::isfinite(v); }, "must be above 0");
+    reflectChecked(
+        r, "Width", Width, [](float v) { return v >= 0 && std::isfinite(v); }, "must be 0 (no limit) or above");
 }
 
 std::string ScoreLabel::Text(float score) {
@@ -47,7 +49,11 @@ void ScoreLabel::start() {
     auto mesh = std::make_unique<Mesh>();
     mesh->name = "ScoreLabel " + text;
     mesh->recipe.kind = RecipeKind::Assembly;
-    float step = Advance * Size;
+    // Each character takes one advance, so that is the width the whole number needs.
+    float size = Size;
+    float needed = Advance * Size * static_cast<float>(text.size());
+    if (Width > 0 && needed > Width) size *= Width / needed;
+    float step = Advance * size;
     float first = step * static_cast<float>(text.size() - 1) * 0.5f;
     for (size_t i = 0; i < text.size(); ++i) {
         std::string c(1, text[i]);
@@ -62,7 +68,7 @@ void ScoreLabel::start() {
         part.name = c;
         part.mesh = glyph->Mesh;
         part.position = {first - step * static_cast<float>(i), 0, 0};
-        part.scale = {Size, Size, 1};
+        part.scale = {size, size, 1};
         mesh->recipe.parts.push_back(part);
     }
     renderer->mesh = mesh.get();

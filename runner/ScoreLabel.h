@@ -23,6 +23,10 @@ public:
     float Advance = 0.3f;
     // How much larger than designed the glyphs are drawn (the advance grows with them).
     float Size = 1;
+    // The widest the whole number may be, in the same lengths as the advance (0: no limit). A
+    // longer number ("-10", "+4.5") is drawn smaller rather than running past the gate's edges
+    // into the gate beside it.
+    float Width = 0;
 
     void reflect(engine::Reflector& r) override;
     void start() override;
