@@ -1,5 +1,7 @@
 #include "runner/BreakableGlass.h"
 
+#include <cmath>
+
 #include <string>
 
 #include "device/SoundManager.h"
@@ -37,6 +39,8 @@ void BreakableGlass::reflect(Reflector& r) {
     r.field("side", side);
     r.field("canWork", canWork);
     r.field("temp", temp);
+    reflectChecked(
+        r, "PoolDepth", PoolDepth, [](float v) { return v >= 0 && std::isfinite(v); }, "must be 0 (no pool) or above");
 }
 
 Object* BreakableGlass::SpawnShards(Component& glass, Prefab* prefab, std::vector<Ref<Transform>>& parts) {
@@ -101,7 +105,7 @@ void BreakableGlass::FloorStep(PlayerMovement& bride) {
             if (part) part->setLocalScale(lerp(part->localScale(), Vec3{temp, temp, temp}, factor));
         Transform* first = BreakAbleParts.empty() ? nullptr : BreakAbleParts.front().get();
         if (first && first->localScale().x < kBreakScale) {
-            bride.startRoutine(bride.GlassFall());
+            bride.startRoutine(bride.GlassFall(PoolDepth));
             Shatter(*this, BreakAbleParts);
             canWork = false;
         }

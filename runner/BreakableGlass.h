@@ -19,6 +19,9 @@ public:
     bool canWork = true;
     bool IsWall = false;
     float temp = 1;
+    // A floor's pool: how far below the glass its bottom lies, where a bride who falls through
+    // comes to rest standing in the water (0: nothing below, she drops out of sight).
+    float PoolDepth = 0;
 
     void reflect(engine::Reflector& r) override;
     void start() override;

@@ -72,7 +72,9 @@ public:
 
     // Obstacles: a glass floor that gives way under a heavy bride, a glass wall (or a wall too high
     // to jump) that sends her back, and the jump a slim bride makes over a wall.
-    engine::Routine GlassFall();
+    // The fall ends `poolDepth` below where it began, on the pool's bottom (0: no bottom).
+    engine::Routine GlassFall(float poolDepth);
+    engine::Routine LandInPool(float bottom);
     engine::Routine GlassWall(std::string reason);
     engine::Routine WallToJump();
     // Her pet, when she has one, jumps the wall behind her.

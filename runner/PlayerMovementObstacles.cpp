@@ -48,13 +48,14 @@ void playSound(SoundType type) {
 
 }  // namespace
 
-Routine PlayerMovement::GlassFall() {
+Routine PlayerMovement::GlassFall(float poolDepth) {
     isFalling = true;
     if (rigidbody) rigidbody->setVelocity({});
     stopSquad();
     if (SquadController* squad = squadOf()) squad->UpdateSquadCount(0);
     // Free on every axis, gravity takes her down through the hole in the floor.
     if (rigidbody) rigidbody->constraints = RigidbodyConstraints::None;
+    if (poolDepth > 0) startRoutine(LandInPool(transform().position().y - poolDepth));
     if (anim) anim->setTrigger("FallIntoPool");
     if (DieCamera) DieCamera->object().setActive(true);
     // The fall camera has the screen to itself: the run's counters and buttons would cover the pool.
@@ -62,6 +63,23 @@ Routine PlayerMovement::GlassFall() {
     playSound(SoundType::Fail);
     co_await wait(kFailPanelDelay);
     failRun("LOSE FAT TO SURVIVE ON GLASS");
+}
+
+// Solid colliders do not hold a falling body up, so the fall itself stops her on the pool's bottom:
+// the first frame that takes her below it puts her back on it and holds her there, in the water.
+Routine PlayerMovement::LandInPool(float bottom) {
+    while (isFalling) {
+        co_await nextFrame();
+        if (!isFalling) co_return;
+        Vec3 p = transform().position();
+        if (p.y > bottom) continue;
+        transform().setPosition({p.x, bottom, p.z});
+        if (rigidbody) {
+            rigidbody->setVelocity({});
+            rigidbody->constraints = RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation;
+        }
+        co_return;
+    }
 }
 
 Routine PlayerMovement::GlassWall(std::string reason) {

@@ -488,4 +488,35 @@ TEST_F(ObstaclesTest, LevelBuildingPieces) {
     EXPECT_NE(logged.find("Fat Level : "), std::string::npos) << "the chase fight starts";
 }
 
+// Solid colliders do not hold a body up, so a floor with a pool names how deep its bottom lies and
+// the fall stops her there, standing in the water until the run goes on; a floor without one lets
+// her drop out of sight, and a revive puts her back on the carpet either way.
+TEST_F(ObstaclesTest, AFallThroughAFloorWithAPoolEndsOnThePoolsBottom) {
+    for (float depth : {2.65f, 0.0f}) {
+        SCOPED_TRACE("PoolDepth " + std::to_string(depth));
+        TearDown();
+        SetUp();
+        BreakableGlass* floor = glass(5, false);
+        floor->PoolDepth = depth;
+        setFat(1.0f);
+        run();
+        for (int i = 0; i < 2 * kPerSecond && !runner->isFalling; ++i) frames(1);
+        ASSERT_TRUE(runner->isFalling);
+        float fellAt = position().y;
+        frames(2 * kPerSecond);
+        if (depth > 0) {
+            EXPECT_FLOAT_EQ(position().y, fellAt - depth) << "standing on the bottom, not below it";
+            EXPECT_EQ(body->velocity(), Vec3{});
+            frames(kPerSecond / 2);
+            EXPECT_FLOAT_EQ(position().y, fellAt - depth) << "and she stays there";
+        } else {
+            EXPECT_LT(position().y, fellAt - 10) << "nothing below to stop her";
+        }
+        runner->ResetAgain();
+        frames(2);
+        EXPECT_EQ(position().y, 0) << "back on the carpet";
+        EXPECT_FALSE(runner->isFalling);
+    }
+}
+
 }  // namespace
