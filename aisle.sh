@@ -76,6 +76,10 @@ build_in_batches() {  # dir
         echo "aisle.sh: compiled apart, their file-local names clash in a batch:" $more >&2
         cmake -DAISLE_UNITY_APART_FOUND="$(printf '%s' "$found" | tr '\n' ';')" "$dir" >/dev/null
     done
+    # The sources found in this build directory that CMakeLists.txt does not list yet.
+    local listed
+    listed=$(sed -n '/^set(AISLE_UNITY_APART$/,/)/p' CMakeLists.txt | tr ' ()' '\n\n\n' | grep '\.cpp$' || true)
+    found=$(printf '%s\n' "$found" | grep -vxF -e "$listed" -e "" || true)
     if [ -n "$found" ]; then
         echo "aisle.sh: add to AISLE_UNITY_APART in CMakeLists.txt (or rename their file-local names):" $found >&2
     fi
