@@ -9,6 +9,10 @@ using namespace engine;
 
 namespace window {
 
+// How far below a character's root a drawn part may lie wholly and still be its body (a tall
+// character's feet below a root set at its waist).
+constexpr float kCarriedBelow = 5.0f;
+
 Mat4 poseMatrix(const Vec3& position, const Quat& rotation, const Vec3& scale) {
     Mat4 r = Mat4::rotation(rotation);
     for (int row = 0; row < 3; ++row) {
@@ -79,7 +83,9 @@ void FrameScene::visit(Object& o, const Pose* parent) {
     }
     for (const auto& child : o.children()) visit(*child, &pose);
     // A character's size is what is drawn below it; an animator that moves nothing drawn (a
-    // progress bar's) is no character.
+    // progress bar's) is no character. Parts that lie wholly far below its root are scenery it
+    // carries (the redress stage kept out of sight under the runner), not its body: counting
+    // them would put its shadow out of sight with them.
     if (!animated || rendererList.size() == renderersBefore) return;
     float lowest = 1e30f, reach = 0;
     for (size_t i = renderersBefore; i < rendererList.size(); ++i) {
@@ -88,9 +94,15 @@ void FrameScene::visit(Object& o, const Pose* parent) {
         if (!m || !r->isActiveAndEnabled()) continue;
         Bounds b = m->localBounds();
         const Mat4& mm = matrices[&r->transform()];
+        Vec3 corners[8];
+        float top = -1e30f;
         for (int k = 0; k < 8; ++k) {
-            Vec3 corner{k & 1 ? b.max.x : b.min.x, k & 2 ? b.max.y : b.min.y, k & 4 ? b.max.z : b.min.z};
-            Vec3 w = transformPoint(mm, corner);
+            corners[k] =
+                transformPoint(mm, {k & 1 ? b.max.x : b.min.x, k & 2 ? b.max.y : b.min.y, k & 4 ? b.max.z : b.min.z});
+            top = std::max(top, corners[k].y);
+        }
+        if (top < pose.position.y - kCarriedBelow) continue;
+        for (const Vec3& w : corners) {
             lowest = std::min(lowest, w.y);
             float dx = w.x - pose.position.x, dz = w.z - pose.position.z;
             reach = std::max(reach, std::sqrt(dx * dx + dz * dz));

@@ -67,3 +67,23 @@ TEST_F(SceneFixture, HiddenBranchesAreLeftOutAndOnlyDrawnAnimatedObjectsAreChara
     EXPECT_GT(c.radius, 0.4f);
     EXPECT_LT(c.radius, 1.0f);
 }
+
+TEST_F(SceneFixture, SceneryCarriedFarBelowACharacterIsNotItsBody) {
+    // The runner carries the redress stage out of sight far under the track; the bride's shadow
+    // must stay at her feet, and legs hanging a little below a waist-high root still count.
+    Object* runner = part("Runner", nullptr, {0, 0, 5}, {}, Vec3::one(), false);
+    runner->addComponent<Animator>();
+    part("Gown", runner, {0, 0.5f, 0}, {}, {0.8f, 1, 0.6f});
+    part("Dais", runner, {0, -80, 0}, {}, {10, 0.5f, 10});
+    Object* guest = part("Guest", nullptr, {3, 1, 0}, {}, Vec3::one(), false);
+    guest->addComponent<Animator>();
+    part("Legs", guest, {0, -0.5f, 0}, {}, {0.4f, 1, 0.4f});
+
+    FrameScene scene;
+    scene.collect(world);
+    ASSERT_EQ(scene.characters().size(), 2u);
+    for (const FrameScene::Character& c : scene.characters()) {
+        EXPECT_NEAR(c.feet.y, 0.0f, 1e-5f) << c.object->name;
+        EXPECT_LT(c.radius, 1.0f) << c.object->name << ": the stage's width is not hers";
+    }
+}
