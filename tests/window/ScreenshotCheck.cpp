@@ -29,8 +29,11 @@ TEST(WindowScreenshot, ShowsTheTrackTheBrideAndTheHud) {
     float carpet = share(image, {0, 1, 0.5f, 1}, carpetPink);
     EXPECT_GT(carpet, 0.04f) << "no carpet in the lower half";
 
-    // The bride, seen from behind in the middle: her light dress under her dark hair.
-    Region middle{0.3f, 0.7f, 0.25f, 0.55f};
+    // The bride, seen from behind in the middle: her light dress under her dark hair. The run
+    // camera looks down on her from high behind, so she stands a little below the picture's centre;
+    // a band ending above her head saw only a few rows of her hair, and passed or failed by the
+    // moment the picture was taken.
+    Region middle{0.3f, 0.7f, 0.3f, 0.6f};
     float dark = share(image, middle, darkHair);
     float dress = share(image, middle, lightDress);
     EXPECT_GT(dark, 0.01f) << "no hair in the middle of the view";
