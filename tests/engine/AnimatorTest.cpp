@@ -63,6 +63,13 @@ std::unique_ptr<AnimatorController> brideController() {
     return c;
 }
 
+// A bride in the given world, driven by the controller.
+Animator* brideIn(World& world, AnimatorController* controller) {
+    Animator* a = world.createObject("Bride")->addComponent<Animator>();
+    a->controller = controller;
+    return a;
+}
+
 int warningsMentioning(const World& world, const std::string& fragment) {
     int n = 0;
     for (auto& line : const_cast<World&>(world).log().lines())
@@ -165,8 +172,7 @@ TEST(AnimatorConditions, MoveTheStateMachine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World world;
-        Animator* a = world.createObject("Bride")->addComponent<Animator>();
-        a->controller = controller.get();
+        Animator* a = brideIn(world, controller.get());
         c.drive(*a);
         for (int i = 0; i < c.frames; ++i) world.step(0.1f);
         EXPECT_EQ(a->currentStateName(0), c.expected);
@@ -209,8 +215,7 @@ TEST(AnimatorConditions, AChangeAfterStillFramesMovesTheStateMachine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World world;
-        Animator* a = world.createObject("Bride")->addComponent<Animator>();
-        a->controller = controller.get();
+        Animator* a = brideIn(world, controller.get());
         c.before(*a);
         for (int i = 0; i < 5; ++i) world.step(0.1f);
         std::string still = a->currentStateName(0);

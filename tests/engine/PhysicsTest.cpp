@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/PlainContext.h"
 #include "engine/World.h"
 
 using namespace engine;
@@ -865,16 +866,9 @@ TEST(PhysicsShapes, OverlapTable) {
     }
 }
 
-class RecordingContext : public ReflectContext {
+class RecordingContext : public PlainContext {
 public:
     std::vector<std::string> errors;
-    Object* resolveObject(const Json&) override { return nullptr; }
-    Component* resolveComponent(const Json&, const std::string&) override { return nullptr; }
-    Trackable* resolveAsset(const Json&, const std::string&) override { return nullptr; }
-    Json encodeObject(const Object*) override { return nullptr; }
-    Json encodeComponent(const Component*) override { return nullptr; }
-    Json encodeAsset(const Trackable*, const std::string&) override { return nullptr; }
-    std::string componentTypeName(const std::type_info&) override { return ""; }
     void error(const std::string& reason) override { errors.push_back(fieldPathText() + ": " + reason); }
 };
 
