@@ -12,8 +12,6 @@ namespace engine {
 
 namespace {
 
-bool finite(float v) { return std::isfinite(v); }
-
 Bounds centred(const Vec3& size) { return {size * -0.5f, size * 0.5f}; }
 
 void sortUnique(std::vector<std::string>& list) {
@@ -316,7 +314,7 @@ bool SkinnedMeshRenderer::checkIndex(int index, const char* action) const {
 
 void SkinnedMeshRenderer::setBlendShapeWeight(int index, float weight) {
     if (!checkIndex(index, "setBlendShapeWeight")) return;
-    if (!finite(weight)) {
+    if (!std::isfinite(weight)) {
         world().log().warning("setBlendShapeWeight: weight of \"" + object().name + "\" is not a number");
         return;
     }
@@ -409,10 +407,10 @@ void ParticleSystem::update() {
 }
 
 void ParticleSystem::reflect(Reflector& r) {
-    auto nonNegative = [](float v) { return v >= 0 && finite(v); };
+    auto nonNegative = [](float v) { return v >= 0 && std::isfinite(v); };
     r.field("Looping", looping);
     reflectChecked(
-        r, "Duration", duration, [](float v) { return v > 0 && finite(v); }, "must be above 0");
+        r, "Duration", duration, [](float v) { return v > 0 && std::isfinite(v); }, "must be above 0");
     r.field("PlayOnAwake", playOnAwake);
     r.field("StartColor", startColor);
     reflectChecked(r, "StartSize", startSize, nonNegative, "must not be negative");

@@ -7,12 +7,6 @@
 
 namespace engine {
 
-namespace {
-
-bool finite(float v) { return std::isfinite(v); }
-
-}  // namespace
-
 const std::vector<std::pair<FogMode, const char*>>& EnumNames<FogMode>::list() {
     static const std::vector<std::pair<FogMode, const char*>> names{
         {FogMode::Linear, "Linear"},
@@ -29,18 +23,18 @@ void DirectionalLight::reflect(Reflector& r) {
         r, "Direction", direction, [](const Vec3& d) { return d.length() > 1e-6f; }, "must not be zero");
     if (r.currentMode() == Reflector::Mode::Read) direction = direction.normalized();
     reflectChecked(
-        r, "Intensity", intensity, [](float v) { return v >= 0 && finite(v); }, "must not be negative");
+        r, "Intensity", intensity, [](float v) { return v >= 0 && std::isfinite(v); }, "must not be negative");
 }
 
 void RenderSettings::reflect(Reflector& r) {
-    auto nonNegative = [](float v) { return v >= 0 && finite(v); };
+    auto nonNegative = [](float v) { return v >= 0 && std::isfinite(v); };
     r.field("Fog", fog);
     r.field("FogMode", fogMode);
     r.field("FogColor", fogColor);
     reflectChecked(r, "FogStartDistance", fogStartDistance, nonNegative, "must not be negative");
     float start = fogStartDistance;
     reflectChecked(
-        r, "FogEndDistance", fogEndDistance, [start](float v) { return v > start && finite(v); },
+        r, "FogEndDistance", fogEndDistance, [start](float v) { return v > start && std::isfinite(v); },
         "must be beyond FogStartDistance");
     reflectChecked(r, "FogDensity", fogDensity, nonNegative, "must not be negative");
     r.field("AmbientLight", ambientLight);
@@ -79,9 +73,10 @@ void QualitySettings::reflect(Reflector& r) {
     reflectChecked(
         r, "VSyncCount", vSyncCount, [](int v) { return v >= 0 && v <= 4; }, "must be 0..4");
     reflectChecked(
-        r, "ShadowDistance", shadowDistance, [](float v) { return v >= 0 && finite(v); }, "must not be negative");
+        r, "ShadowDistance", shadowDistance, [](float v) { return v >= 0 && std::isfinite(v); },
+        "must not be negative");
     reflectChecked(
-        r, "LodBias", lodBias, [](float v) { return v > 0 && finite(v); }, "must be above 0");
+        r, "LodBias", lodBias, [](float v) { return v > 0 && std::isfinite(v); }, "must be above 0");
     reflectChecked(
         r, "AntiAliasing", antiAliasing, [](int v) { return v == 0 || v == 2 || v == 4 || v == 8; },
         "must be 0, 2, 4 or 8");
