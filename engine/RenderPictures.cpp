@@ -132,6 +132,7 @@ bool iconInk(const std::string& icon, float u, float v) {
         bool cap = std::fabs(u) <= 0.3f && v > 0.6f && v <= 0.88f;
         return body || shoulder || neck || cap;
     }
+    if (icon == "glow") return r2 < 1.0f;
     if (icon == "heart") {
         float x = u * 1.25f;
         float y = v * 1.25f + 0.2f;
@@ -146,6 +147,12 @@ bool iconInk(const std::string& icon, float u, float v) {
 // shows through its features.
 std::optional<Color> iconPaint(const std::string& icon, float u, float v, const Color& ink) {
     if (!iconInk(icon, u, v)) return std::nullopt;
+    if (icon == "glow") {
+        // A soft light: full in the middle, fading smoothly to nothing at the rim, so what it lies
+        // behind glows without the hard edge of a disc.
+        float fade = 1.0f - std::sqrt(u * u + v * v);
+        return Color{ink.r, ink.g, ink.b, ink.a * fade * fade * (3.0f - 2.0f * fade)};
+    }
     if (icon != "angry") return ink;
     const Color dark{ink.r * 0.22f, ink.g * 0.22f, ink.b * 0.22f, ink.a};
     const Color white{1, 1, 1, ink.a};
@@ -253,9 +260,9 @@ const std::vector<std::pair<TextureSource, const char*>>& EnumNames<TextureSourc
 // ---- Texture ----
 
 const std::vector<std::string>& Texture::iconNames() {
-    static const std::vector<std::string> names{"angry", "arrow",   "bottle", "bouquet", "check",  "circle", "cross",
-                                                "crown", "diamond", "gown",   "hair",    "heart",  "lock",   "magnet",
-                                                "paw",   "plus",    "ring",   "shoe",    "square", "star",   "video"};
+    static const std::vector<std::string> names{
+        "angry", "arrow", "bottle", "bouquet", "check", "circle", "cross", "crown", "diamond", "glow", "gown",
+        "hair",  "heart", "lock",   "magnet",  "paw",   "plus",   "ring",  "shoe",  "square",  "star", "video"};
     return names;
 }
 
@@ -334,11 +341,40 @@ Image Texture::generate() const {
         case TextureSource::Icon: {
             Image img = Image::filled(width, height, secondColor);
             float half = static_cast<float>(std::min(width, height)) * 0.5f;
+            // The colour at a point of the picture, in pixels from its bottom left corner.
+            auto at = [&](float px, float py) {
+                float u = (px - static_cast<float>(width) * 0.5f) / half;
+                float v = (py - static_cast<float>(height) * 0.5f) / half;
+                return iconPaint(icon, u, v, color).value_or(secondColor);
+            };
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
-                    float u = (static_cast<float>(x) + 0.5f - static_cast<float>(width) * 0.5f) / half;
-                    float v = (static_cast<float>(y) + 0.5f - static_cast<float>(height) * 0.5f) / half;
-                    if (auto paint = iconPaint(icon, u, v, color)) img.setPixel(x, y, *paint);
+                    float fx = static_cast<float>(x), fy = static_cast<float>(y);
+                    Color centre = at(fx + 0.5f, fy + 0.5f);
+                    if (at(fx, fy) == centre && at(fx + 1, fy) == centre && at(fx, fy + 1) == centre &&
+                        at(fx + 1, fy + 1) == centre) {
+                        img.setPixel(x, y, centre);
+                        continue;
+                    }
+                    // An edge runs through this pixel: it takes the share of each colour that covers
+                    // it, so outlines stay smooth when the picture is shown larger than it is.
+                    constexpr int kSamples = 4;
+                    float r = 0, g = 0, b = 0, a = 0;
+                    for (int j = 0; j < kSamples; ++j)
+                        for (int i = 0; i < kSamples; ++i) {
+                            Color c = at(fx + (static_cast<float>(i) + 0.5f) / kSamples,
+                                         fy + (static_cast<float>(j) + 0.5f) / kSamples);
+                            r += c.r * c.a;
+                            g += c.g * c.a;
+                            b += c.b * c.a;
+                            a += c.a;
+                        }
+                    // The colour is kept straight (not weighted by its cover): a half-covered pixel
+                    // is the ink at half strength, never a darker ink.
+                    if (a > 0)
+                        img.setPixel(x, y, {r / a, g / a, b / a, a / (kSamples * kSamples)});
+                    else
+                        img.setPixel(x, y, secondColor);
                 }
             return img;
         }

@@ -55,7 +55,7 @@ TEST(RenderTextureTest, GeneratedPictures) {
         Image img = t.generate();
         int ink = 0;
         for (int y = 0; y < img.height; ++y)
-            for (int x = 0; x < img.width; ++x) ink += img.pixel(x, y) == kRed ? 1 : 0;
+            for (int x = 0; x < img.width; ++x) ink += img.pixel(x, y).a > 0.5f ? 1 : 0;
         EXPECT_GT(ink, 32 * 32 / 10) << "the icon shows";
         EXPECT_LT(ink, 32 * 32) << "the icon has a background";
         EXPECT_EQ(img.pixel(0, 31), Color::clear()) << "corners are background";
@@ -95,6 +95,54 @@ TEST(RenderTextureTest, GeneratedPictures) {
     Image wide = circle.generate();
     EXPECT_EQ(wide.pixel(32, 16), kRed);
     EXPECT_EQ(wide.pixel(8, 16), Color::clear()) << "a wide picture keeps the icon round";
+}
+
+// Shown larger than it is, an icon whose pixels were all ink or all background has stepped
+// edges; each pixel an outline crosses takes the share of it the ink covers.
+TEST(RenderTextureTest, IconOutlinesCoverTheirEdgePixelsByTheirShare) {
+    Texture circle;
+    circle.source = TextureSource::Icon;
+    circle.icon = "circle";
+    circle.width = circle.height = 64;
+    circle.color = kRed;
+    Image img = circle.generate();
+    float cover = 0;
+    int partial = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            Color c = img.pixel(x, y);
+            cover += c.a;
+            if (c.a > 0.02f && c.a < 0.98f) {
+                ++partial;
+                EXPECT_TRUE(near(Color{c.r, c.g, c.b, 1}, kRed, 0.01f)) << "an edge is the ink, thinner, not darker";
+            }
+        }
+    const float disc = 3.14159265f * 0.81f * 32 * 32;  // the circle's radius is 0.9 of the half width
+    EXPECT_NEAR(cover, disc, disc * 0.01f) << "the pixels hold as much ink as the circle's area";
+    EXPECT_GT(partial, 100) << "the rim's pixels are part covered";
+    // Across the rim, the cover falls step by step from the ink to the background.
+    float last = 1;
+    for (int x = 56; x < 64; ++x) {
+        float a = img.pixel(x, 32).a;
+        EXPECT_LE(a, last) << "x " << x;
+        last = a;
+    }
+    EXPECT_EQ(img.pixel(32, 32), kRed) << "the middle is the ink itself";
+
+    Texture glow;
+    glow.source = TextureSource::Icon;
+    glow.icon = "glow";
+    glow.width = glow.height = 64;
+    glow.color = kRed;
+    Image soft = glow.generate();
+    EXPECT_GT(soft.pixel(32, 32).a, 0.95f) << "a glow is full in its middle";
+    float before = 1.1f;
+    for (int x = 32; x < 64; x += 4) {
+        float a = soft.pixel(x, 32).a;
+        EXPECT_LT(a, before) << "and fades towards its rim, x " << x;
+        before = a;
+    }
+    EXPECT_EQ(soft.pixel(63, 32).a, 0.0f) << "to nothing at the rim";
 }
 
 TEST(RenderTextureTest, PatternsMarkPartOfTheGroundInTheSecondColour) {
