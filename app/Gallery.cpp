@@ -386,6 +386,9 @@ int runGalleryCommand(const std::vector<std::string>& args, std::ostream& out, s
     }
     // Every moment loads the same content; parsing it again for each was a tenth of the run.
     auto parsedFiles = std::make_shared<ParsedContent>();
+    // and shows many of the same meshes, but draws only one frame: a mesh the next moment does not
+    // show is kept for the ones after it, which would otherwise build it again.
+    window->renderer().meshCache().keepUnused(static_cast<int>(moments->size()));
     int failed = 0;
     for (const GalleryMoment& m : *moments) {
         if (shoot(*window, m, *contentRoot, outDir, parsedFiles, err))

@@ -69,6 +69,8 @@ public:
     // The cameras draw at most this many pixels (0: no limit), scaled up to the surface like the
     // profile's factor; for a rasteriser that runs on the processor, where each pixel costs.
     void setScenePixelLimit(int64_t pixels) { scenePixelLimit = pixels; }
+    // The meshes built for drawing, kept across worlds while their recipes are used (MeshCache).
+    MeshCache& meshCache() { return meshes; }
     // One camera into a picture (row 0 at the bottom); the screen's framebuffer is restored after.
     engine::Image renderCamera(engine::World& world, engine::Camera& camera, int width, int height);
     // The current framebuffer's pixels, row 0 at the bottom.

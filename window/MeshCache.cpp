@@ -75,11 +75,16 @@ void MeshCache::clear() {
     for (auto& [key, levels] : recipes) release(levels);
     primitives.clear();
     recipes.clear();
+    assets.clear();
 }
 
 void MeshCache::releaseGone() {
+    ++sweeps;
+    std::erase_if(assets, [](const auto& entry) { return !entry.second.asset; });
+    for (const auto& [mesh, a] : assets)
+        if (auto it = recipes.find(a.fingerprint); it != recipes.end()) it->second.lastHeld = sweeps;
     for (auto it = recipes.begin(); it != recipes.end();) {
-        if (!it->second.asset) {
+        if (sweeps - it->second.lastHeld > keepFrames) {
             release(it->second);
             it = recipes.erase(it);
         } else {
@@ -97,24 +102,18 @@ const GpuMesh& MeshCache::get(const Mesh& m, float pixelsPerUnit, int64_t frame)
     bool recipe = !m.recipe.empty();
     Levels* set = nullptr;
     if (recipe) {
-        set = &recipes[&m];
-        if (set->asset.get() != &m) {
+        Asset& a = assets[&m];
+        if (a.asset.get() != &m) {
             // New, or another mesh now lives where a destroyed one was.
-            release(*set);
-            *set = {};
-            set->asset = &m;
+            a = {};
+            a.asset = &m;
         }
-        if (set->checked != frame) {
-            uint64_t print = meshFingerprint(m);
-            if (set->full.vao && print != set->fingerprint) {
-                Ref<const Mesh> asset = set->asset;
-                release(*set);
-                *set = {};
-                set->asset = asset;
-            }
-            set->fingerprint = print;
-            set->checked = frame;
+        if (a.checked != frame) {
+            a.fingerprint = meshFingerprint(m);
+            a.checked = frame;
         }
+        set = &recipes[a.fingerprint];
+        set->lastHeld = sweeps;
     } else {
         set = &primitives[std::make_tuple(static_cast<int>(m.primitive), m.size.x, m.size.y, m.size.z)];
     }

@@ -1,10 +1,14 @@
-// The meshes in GL buffers: each primitive (by shape and size) and each recipe (by mesh asset)
-// built once at full detail and once for each coarser level it is seen at, so a far or small
-// thing sends only the triangles its size on screen needs. A recipe is built again when its asset
-// is edited, and its buffers go once the asset itself is gone (the meshes a level builds while it
+// The meshes in GL buffers: each primitive (by shape and size) and each recipe (by what it says,
+// not by which asset says it) built once at full detail and once for each coarser level it is seen
+// at, so a far or small thing sends only the triangles its size on screen needs. Assets with the
+// same recipe share its buffers: the next level, or the next game in the same window, loads the
+// same meshes as new assets, and finds them built while the ones they replace are still held (until
+// the end of the frame that first draws them). An edited asset moves to the buffers of its new
+// recipe, and a recipe's buffers go once no live asset has it (the meshes a level builds while it
 // runs: the gates' numbers, a glass floor's openings), so they do not pile up level after level.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <tuple>
@@ -58,8 +62,14 @@ public:
     int bufferAllocations() const { return allocations; }
     // Meshes (each level of each shape) in GPU memory now.
     int liveMeshes() const { return live; }
-    // Lets go of every recipe whose mesh asset was destroyed; once a frame.
+    // Lets go of every recipe that no live mesh asset has (its assets destroyed or edited) and that
+    // has had none for more than keptUnused() of these calls; once a frame, after drawing.
     void releaseGone();
+    // How many frames a recipe nothing has is kept for assets that may come with it again: 0 (at
+    // once) while a game plays, so that a level's own meshes do not stay after it; more where games
+    // come and go in one window and each draws a frame or two (the gallery).
+    void keepUnused(int frames) { keepFrames = std::max(frames, 0); }
+    int keptUnused() const { return keepFrames; }
     // Every buffer let go (needs the GL context that made them).
     void clear();
 
@@ -70,21 +80,27 @@ private:
         GpuMesh full;
         std::map<int, GpuMesh> coarser;
         int fullFrom = 1 << 20;
-        uint64_t fingerprint = 0;
-        int64_t checked = -1;  // the frame a recipe's fingerprint was last compared
-        // The recipe's asset, which reads null once it is destroyed (its address may then be
-        // reused by another mesh).
+        int64_t lastHeld = 0;  // the last releaseGone that found an asset of it
+    };
+    // A recipe's asset and the recipe it had when last looked at.
+    struct Asset {
+        // Reads null once the asset is destroyed (its address may then be reused by another mesh).
         engine::Ref<const engine::Mesh> asset;
+        uint64_t fingerprint = 0;
+        int64_t checked = -1;  // the frame its fingerprint was last taken
     };
     GpuMesh upload(const MeshData& data, bool closed);
     void release(GpuMesh& mesh);
     void release(Levels& levels);
 
     std::map<std::tuple<int, float, float, float>, Levels> primitives;
-    std::unordered_map<const engine::Mesh*, Levels> recipes;
+    std::unordered_map<uint64_t, Levels> recipes;  // by meshFingerprint
+    std::unordered_map<const engine::Mesh*, Asset> assets;
     const GpuUploader& gpu;
     int allocations = 0;
     int live = 0;
+    int keepFrames = 0;
+    int64_t sweeps = 0;
 };
 
 }  // namespace window

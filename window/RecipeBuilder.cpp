@@ -423,7 +423,16 @@ void build(const Mesh& mesh, int depth, const Detail& outer, Built& out) {
     }
 }
 
-void mix(uint64_t& h, uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
+// The window's mesh cache shares one build between every asset of the same fingerprint, so two
+// recipes that differ must not meet: each value is spread over all 64 bits before it is combined.
+void mix(uint64_t& h, uint64_t v) {
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdull;
+    v ^= v >> 33;
+    v *= 0xc4ceb9fe1a85ec53ull;
+    v ^= v >> 33;
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+}
 void mixFloat(uint64_t& h, float f) {
     uint32_t bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
@@ -442,6 +451,8 @@ uint64_t fingerprint(const Mesh& m, int depth) {
     mixVec(h, m.size);
     mix(h, static_cast<uint64_t>(r.kind));
     if (r.empty()) return h;
+    // The lengths too: where one list ends and the next begins.
+    for (size_t n : {r.profile.size(), r.outline.size(), r.path.size(), r.widths.size(), r.parts.size()}) mix(h, n);
     for (const Vec2& p : r.profile) mixVec(h, {p.x, p.y, 1});
     for (const Vec2& p : r.outline) mixVec(h, {p.x, p.y, 2});
     for (const Vec3& p : r.path) mixVec(h, p);

@@ -71,6 +71,77 @@ TEST(MeshCache, ADestroyedMeshsLevelsLeaveTheGpuAndTheOthersStay) {
     EXPECT_EQ(CountingGpu::live, 0);
 }
 
+// The next game in the same window (the gallery's next moment) loads the same meshes as new
+// assets after the old ones are destroyed: they are served from what is built, and only what no
+// live asset has any more leaves.
+TEST(MeshCache, TheNextGamesAssetsFindTheirRecipesBuilt) {
+    MeshCache cache(CountingGpu::uploader());
+    auto shared = roundedBox(0.2f), onlyFirst = roundedBox(0.3f);
+    unsigned sharedVao = cache.get(*shared, 0, 1).vao;
+    unsigned sharedFar = cache.get(*shared, 2, 1).vao;
+    cache.get(*onlyFirst, 0, 1);
+    cache.releaseGone();
+    ASSERT_EQ(CountingGpu::live, 3);
+
+    shared.reset();
+    onlyFirst.reset();
+    auto sharedAgain = roundedBox(0.2f), onlySecond = roundedBox(0.4f);
+    int before = cache.bufferAllocations();
+    EXPECT_EQ(cache.get(*sharedAgain, 0, 2).vao, sharedVao);
+    EXPECT_EQ(cache.get(*sharedAgain, 2, 2).vao, sharedFar) << "its coarser cut is kept with it";
+    EXPECT_EQ(cache.bufferAllocations(), before);
+    cache.get(*onlySecond, 0, 2);
+    EXPECT_EQ(cache.bufferAllocations(), before + 2) << "a recipe not seen before is built";
+    cache.releaseGone();
+    EXPECT_EQ(CountingGpu::live, 3) << "the first game's own recipe leaves once its frame is drawn";
+
+    sharedAgain.reset();
+    onlySecond.reset();
+    cache.releaseGone();
+    EXPECT_EQ(CountingGpu::live, 0);
+}
+
+// Where each game draws a frame or two (the gallery), a recipe the next game does not show waits
+// the frames it is kept for, for a later game; then it leaves like any other.
+TEST(MeshCache, ARecipeKeptUnusedWaitsItsFramesThenLeaves) {
+    MeshCache cache(CountingGpu::uploader());
+    cache.keepUnused(2);
+    auto first = roundedBox(0.2f);
+    unsigned built = cache.get(*first, 0, 1).vao;
+    first.reset();
+    cache.releaseGone();
+    cache.releaseGone();
+    EXPECT_EQ(CountingGpu::live, 1) << "two frames without it: still kept";
+    auto later = roundedBox(0.2f);
+    EXPECT_EQ(cache.get(*later, 0, 3).vao, built);
+    later.reset();
+    for (int frame = 0; frame < 3; ++frame) cache.releaseGone();
+    EXPECT_EQ(CountingGpu::live, 0) << "the third frame without it lets it go";
+}
+
+// Two assets of one recipe draw one build; an edit moves only the edited asset to a build of its
+// own, and the old one stays for the other.
+TEST(MeshCache, AnEditedAssetLeavesTheBuildItSharedToTheOther) {
+    MeshCache cache(CountingGpu::uploader());
+    auto a = roundedBox(0.2f), b = roundedBox(0.2f);
+    unsigned first = cache.get(*a, 0, 1).vao;
+    EXPECT_EQ(cache.get(*b, 0, 1).vao, first);
+    EXPECT_EQ(CountingGpu::live, 1);
+    cache.releaseGone();
+
+    a->recipe.radius = 0.35f;
+    unsigned edited = cache.get(*a, 0, 2).vao;
+    EXPECT_NE(edited, first);
+    EXPECT_EQ(cache.get(*b, 0, 2).vao, first);
+    cache.releaseGone();
+    EXPECT_EQ(CountingGpu::live, 2);
+
+    b->recipe.radius = 0.35f;  // now as the other: the old build has no asset left
+    EXPECT_EQ(cache.get(*b, 0, 3).vao, edited);
+    cache.releaseGone();
+    EXPECT_EQ(CountingGpu::live, 1);
+}
+
 // Each load of the gameplay scene builds its level's meshes anew; what the GPU holds must not grow
 // with the number of levels played.
 TEST(MeshCache, LevelAfterLevelTheMeshesOnTheGpuStayBounded) {
