@@ -1,5 +1,7 @@
 #include "device/AutoRotate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "device/PerformanceSettings.h"
@@ -41,9 +43,16 @@ void AutoRotateBoost::reflect(Reflector& r) {
     r.field("Axis", Axis);
     r.field("speed", speed);
     r.field("initPos", initPos);
+    r.field("Sweep", Sweep);
 }
 
 void AutoRotateBoost::update() {
-    float dt = world().time().deltaTime();
-    transform().setLocalRotation(transform().localRotation() * Quat::euler(Vec3{0, Axis.y * speed * dt, 0}));
+    float step = Axis.y * speed * world().time().deltaTime();
+    if (Sweep > 0) {
+        float left = Sweep - turnedSoFar;
+        if (left <= 0) return;
+        step = std::clamp(step, -left, left);
+    }
+    turnedSoFar += std::fabs(step);
+    transform().setLocalRotation(transform().localRotation() * Quat::euler(Vec3{0, step, 0}));
 }

@@ -1,7 +1,9 @@
 // Turning decorations. AutoRotate spins a track item or ornament (a diamond) and may bob it up
 // and down; it only runs on devices whose performance tier allows moving decorations, and is
 // removed from a picked diamond so its flight to the counter is not spun. AutoRotateBoost turns
-// about the vertical axis on every device (the ending's orbiting camera).
+// about the vertical axis on every device (the ending's orbiting camera); with a sweep it stops
+// once it has turned that far, so a camera drifting round a couple stops before it comes round
+// behind one of them.
 #pragma once
 
 #include "engine/Component.h"
@@ -32,7 +34,13 @@ public:
     engine::Vec3 Axis{0, 1, 0};
     float speed = 1;
     engine::Vec3 initPos;
+    float Sweep = 0;  // degrees to turn in all before stopping; 0 turns for ever
 
     void reflect(engine::Reflector& r) override;
     void update() override;
+
+    float turned() const { return turnedSoFar; }
+
+private:
+    float turnedSoFar = 0;
 };
