@@ -1,13 +1,12 @@
 // Track items on a tiny code-built scene: what touching each kind does to the bride, the score
 // and the item, the thumb and smell markers, the diamond's flight to the counter, the magnet and
-// clean-up colliders, and the look items take from the outfit lists.
+// clean-up colliders.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "appearance/UpdateDress.h"
@@ -25,144 +24,11 @@
 #include "runner/Pickable.h"
 #include "runner/PlayerMovement.h"
 #include "shared/GameData.h"
-#include "tests/support/SessionTest.h"
+#include "tests/support/PickableTest.h"
 
 using namespace engine;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60;
-const Vec3 kBarPosition{0, 8, 30};
-
-struct ItemPlan {
-    PickableType type = PickableType::Dress;
-    float score = 1;
-    int index = 0;
-    Vec3 position{0, 0, 5};
-    Vec3 euler{};
-    bool sphere = false;  // a SphereCollider instead of a BoxCollider
-    bool showParticles = true;
-};
-
-class PickableTest : public SessionTest {
-protected:
-    GameManager* gm = nullptr;
-    PlayerMovement* runner = nullptr;
-    UpdateDress* dress = nullptr;
-    Rigidbody* body = nullptr;
-    std::vector<std::unique_ptr<Prefab>> prefabs;
-    std::vector<std::unique_ptr<Material>> materials;
-
-    void SetUp() override { begin(7); }
-    void TearDown() override { end(); }
-
-    void begin(uint64_t seed) {
-        startSession(seed);
-        build();
-    }
-    void end() {
-        endSession();
-        prefabs.clear();
-        materials.clear();
-    }
-    void restart(uint64_t seed = 7) {
-        end();
-        begin(seed);
-    }
-
-    Prefab* prefab(const std::string& rootName) {
-        auto p = std::make_unique<Prefab>();
-        p->name = "Test/" + rootName;
-        p->file = "code";
-        p->tree = std::make_shared<const Json>(Json{{"objects", Json::array({Json{{"name", rootName}}})}});
-        p->world = world;
-        prefabs.push_back(std::move(p));
-        return prefabs.back().get();
-    }
-
-    Material* material(const std::string& name) {
-        materials.push_back(std::make_unique<Material>());
-        materials.back()->name = name;
-        return materials.back().get();
-    }
-
-    void build() {
-        world->beginConstruction();
-        gm = world->createObject("GameManager")->addComponent<GameManager>();
-        Object* r = world->createObject("Runner");
-        r->setTag("Player");
-        r->transform().setPosition({0, 0, -10});
-        runner = r->addComponent<PlayerMovement>();
-        dress = r->addComponent<UpdateDress>();
-        // Pieces without scene objects: the outfit only remembers what each touch chose.
-        dress->Dress.resize(8);
-        dress->Hairs.resize(3);
-        dress->shoes.resize(4);
-        dress->Bouquet.resize(5);
-        dress->Chinese_Crown.resize(3);
-        body = r->addComponent<Rigidbody>();
-        body->useGravity = false;
-        r->addComponent<CapsuleCollider>();
-        gm->Player = runner;
-        auto* particles = world->createObject("Particles")->addComponent<ParticleManager>();
-        for (ParticleType t :
-             {ParticleType::ThumbUp, ParticleType::ThumbDown, ParticleType::SmellClouds, ParticleType::PickGem})
-            particles->particleData.push_back({t, prefab(enumName(t))});
-        Object* bar = world->createObject("DiamondBar");
-        bar->transform().setPosition(kBarPosition);
-        gm->diamondBar = bar;
-        world->endConstruction();
-    }
-
-    // The item sits under a holder whose first child is the reward of an extra path; the item's
-    // own first child is its icon, carrying the path.
-    Object* addItem(const ItemPlan& plan) {
-        world->beginConstruction();
-        Object* holder = world->createObject("Holder");
-        holder->transform().setPosition(plan.position);
-        Object* reward = world->createObject("Reward", holder);
-        reward->setActive(false);
-        Object* item = world->createObject("Item", holder);
-        item->transform().setLocalEulerAngles(plan.euler);
-        auto* p = item->addComponent<Pickable>();
-        p->PickType = plan.type;
-        p->Score = plan.score;
-        p->index = plan.index;
-        p->ShowParticles = plan.showParticles;
-        Collider* c = plan.sphere ? static_cast<Collider*>(item->addComponent<SphereCollider>())
-                                  : static_cast<Collider*>(item->addComponent<BoxCollider>());
-        c->isTrigger = true;
-        item->addComponent<MeshRenderer>()->setSharedMaterial(material("Initial"));
-        world->createObject("Icon", item)->addComponent<ExtraPath>();
-        world->endConstruction();
-        return item;
-    }
-
-    // Runs the bride into the item from 1.5 m before it; she overlaps it after 0.05 s.
-    void runInto(Object* item) {
-        Vec3 p = item->transform().position();
-        runner->transform().setPosition({p.x, 0, p.z - 1.5f});
-        body->setVelocity({0, 0, 10});
-        for (int i = 0; i < 6; ++i) world->step(kFrame);
-    }
-
-    void steps(float seconds) {
-        for (int i = 0, n = static_cast<int>(seconds / kFrame + 0.5f); i < n; ++i) world->step(kFrame);
-    }
-
-    size_t events(const std::string& kind, const std::string& fragment = "") {
-        size_t n = 0;
-        for (auto& e : world->system<Platform>().events().events())
-            if (e.kind == kind && e.fields.dump().find(fragment) != std::string::npos) ++n;
-        return n;
-    }
-
-    static std::multiset<std::string> childNames(const Object* o) {
-        std::multiset<std::string> out;
-        for (auto& c : o->children()) out.insert(c->name);
-        return out;
-    }
-};
 
 TEST_F(PickableTest, TouchingEachKind) {
     using T = PickableType;
@@ -508,117 +374,6 @@ TEST_F(PickableTest, PulledDiamondFollowsTheBrideSideways) {
     ASSERT_TRUE(item);
     EXPECT_NEAR(item->transform().position().x, 1.2f, 1e-4f);
     EXPECT_NEAR(item->transform().position().z, 0, 1e-4f);
-}
-
-class PickableLookTest : public PickableTest {
-protected:
-    // Three outfit entries per list, each with its own clean and bad materials.
-    void fillOutfit() {
-        auto entries = [&]<class Entry>(const std::string& list, Entry) {
-            std::vector<Entry> out(3);
-            for (int i = 0; i < 3; ++i)
-                for (int k = 0; k < 3; ++k) {
-                    out[static_cast<size_t>(i)].cleanMat.emplace_back(
-                        material(list + std::to_string(i) + "/clean" + std::to_string(k)));
-                    if constexpr (std::is_same_v<Entry, UpdateDress::MakeOver>)
-                        out[static_cast<size_t>(i)].badMat.emplace_back(
-                            material(list + std::to_string(i) + "/bad" + std::to_string(k)));
-                }
-            // A pair of shoes has one bad look; the last pair has none.
-            if constexpr (std::is_same_v<Entry, UpdateDress::MakeOver2>)
-                for (int i = 0; i < 2; ++i)
-                    out[static_cast<size_t>(i)].badMat = material(list + std::to_string(i) + "/bad");
-            return out;
-        };
-        dress->Dress = entries("dress", UpdateDress::MakeOver{});
-        dress->Hairs = entries("hair", UpdateDress::MakeOver{});
-        dress->shoes = entries("shoe", UpdateDress::MakeOver2{});
-    }
-    static std::string drawnName(Object* item) {
-        Material* m = item->getComponent<Renderer>()->sharedMaterial();
-        return m ? m->name : "";
-    }
-};
-
-TEST_F(PickableLookTest, ItemTakesItsLookFromTheOutfitEntry) {
-    using T = PickableType;
-    using Theme = GameManager::GameTheme;
-    struct Case {
-        T type;
-        float score;
-        int index;
-        Theme theme;
-        std::string prefix;  // "" keeps the item's own material
-        bool canChange = true;
-    };
-    const Case cases[] = {
-        {T::Dress, 2, 1, Theme::Default, "dress1/clean"},
-        {T::Dress, -2, 2, Theme::Default, "dress2/bad"},
-        {T::Dress, 0, 1, Theme::Default, ""},
-        {T::Dress, 2, 1, Theme::Chinese, ""},
-        {T::Dress, -2, 1, Theme::Indian, ""},
-        {T::Dress, 2, 3, Theme::Default, ""},
-        {T::Dress, 2, -1, Theme::Default, ""},
-        {T::Dress, 2, 1, Theme::Default, "", false},
-        {T::Hairs, 1, 2, Theme::Default, "hair2/clean"},
-        {T::Hairs, -1, 2, Theme::Default, ""},
-        {T::Shoes, 1, 1, Theme::Default, "shoe0/clean"},
-        {T::Shoes, -1, 2, Theme::Default, "shoe1/bad"},
-        {T::Shoes, -1, 3, Theme::Default, "shoe2/clean"},  // a pair without a bad look
-        {T::Shoes, 1, 0, Theme::Default, ""},
-        {T::Shoes, 1, 4, Theme::Default, ""},
-        {T::bouquet, 1, 0, Theme::Default, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(enumName(c.type)) + " score " + std::to_string(c.score) + " index " +
-                     std::to_string(c.index) + " theme " + enumName(c.theme));
-        restart();
-        fillOutfit();
-        gm->SelectedTheme = c.theme;
-        Object* item = addItem({c.type, c.score, c.index});
-        item->getComponent<Pickable>()->CanChangeTexture = c.canChange;
-        world->step(kFrame);
-        std::string drawn = drawnName(item);
-        if (c.prefix.empty())
-            EXPECT_EQ(drawn, "Initial");
-        else
-            EXPECT_EQ(drawn.rfind(c.prefix, 0), 0u) << drawn;
-    }
-}
-
-TEST_F(PickableLookTest, DrawsAreSpreadOverTheList) {
-    fillOutfit();
-    std::vector<Object*> items;
-    for (int i = 0; i < 24; ++i) items.push_back(addItem({PickableType::Dress, 1, 0, {0, 0, 5.0f + i}}));
-    world->step(kFrame);
-    std::set<std::string> seen;
-    for (Object* o : items) seen.insert(drawnName(o));
-    EXPECT_EQ(seen, (std::set<std::string>{"dress0/clean0", "dress0/clean1", "dress0/clean2"}));
-}
-
-TEST_F(PickableLookTest, ShoesPaintEveryPartButEffectsAndTheRamp) {
-    fillOutfit();
-    Object* item = addItem({PickableType::Shoes, 1, 2});
-    world->beginConstruction();
-    Object* left = world->createObject("Left", item);
-    left->addComponent<MeshRenderer>()->setSharedMaterial(material("Initial"));
-    Object* heel = world->createObject("Heel", left);
-    heel->addComponent<MeshRenderer>()->setSharedMaterial(material("Initial"));
-    heel->setActive(false);
-    Object* sparkle = world->createObject("Sparkle", item);
-    sparkle->addComponent<MeshRenderer>()->setSharedMaterial(material("Initial"));
-    sparkle->addComponent<ParticleSystem>();
-    Object* ramp = world->createObject("Ramp", item);
-    ramp->addComponent<MeshRenderer>()->setSharedMaterial(material("Initial"));
-    world->endConstruction();
-    world->step(kFrame);
-
-    Material* painted = item->getComponent<Renderer>()->sharedMaterial();
-    ASSERT_EQ(painted->name.rfind("shoe1/clean", 0), 0u) << painted->name;
-    EXPECT_EQ(left->getComponent<Renderer>()->sharedMaterial(), painted) << "one draw for the whole pair";
-    EXPECT_EQ(heel->getComponent<Renderer>()->sharedMaterial(), painted) << "hidden parts too";
-    EXPECT_EQ(sparkle->getComponent<Renderer>()->sharedMaterial()->name, "Initial");
-    EXPECT_EQ(ramp->getComponent<Renderer>()->sharedMaterial()->name, "Initial");
 }
 
 }  // namespace
