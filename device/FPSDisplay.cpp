@@ -5,6 +5,7 @@
 
 #include "engine/StaticReset.h"
 #include "engine/World.h"
+#include "shared/SingleInstance.h"
 
 using namespace engine;
 
@@ -18,14 +19,7 @@ void FPSDisplay::reflect(Reflector& r) {
     r.field("deltaTime", deltaTime);
 }
 
-void FPSDisplay::awake() {
-    if (Instance && Instance.get() != this) {
-        world().destroy(&object());
-        return;
-    }
-    Instance = this;
-    world().dontDestroyOnLoad(&object());
-}
+void FPSDisplay::awake() { keepSingleInstance(*this, Instance); }
 
 void FPSDisplay::onDestroy() {
     if (Instance.get() == this) Instance.reset();

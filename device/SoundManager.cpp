@@ -4,6 +4,7 @@
 #include "engine/World.h"
 #include "shared/GameData.h"
 #include "shared/LaunchFlags.h"
+#include "shared/SingleInstance.h"
 
 using namespace engine;
 
@@ -22,14 +23,7 @@ void SoundManager::reflect(Reflector& r) {
     r.operation("OnClick", this, &SoundManager::OnClick);
 }
 
-void SoundManager::awake() {
-    if (Instance && Instance.get() != this) {
-        world().destroy(&object());
-        return;
-    }
-    Instance = this;
-    world().dontDestroyOnLoad(&object());
-}
+void SoundManager::awake() { keepSingleInstance(*this, Instance); }
 
 void SoundManager::onDestroy() {
     if (Instance.get() == this) Instance.reset();

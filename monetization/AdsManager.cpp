@@ -18,6 +18,7 @@
 #include "monetization/SafeCallback.h"
 #include "shared/GameData.h"
 #include "shared/SharedTypes.h"
+#include "shared/SingleInstance.h"
 
 using namespace engine;
 
@@ -100,12 +101,7 @@ void AdsManager::reflect(Reflector& r) {
 }
 
 void AdsManager::awake() {
-    if (Instance && Instance.get() != this) {
-        world().destroy(&object());
-        return;
-    }
-    Instance = this;
-    world().dontDestroyOnLoad(&object());
+    if (!keepSingleInstance(*this, Instance)) return;
     listenTo(networks().primary());
     listenTo(networks().secondary());
     // Coming back from the background: resumed first, then focus regained.
