@@ -98,12 +98,6 @@ protected:
         world->system<Platform>().events().take();
     }
 
-    size_t events(const std::string& kind) {
-        size_t n = 0;
-        for (auto& e : world->system<Platform>().events().events())
-            if (e.kind == kind) ++n;
-        return n;
-    }
     size_t sounds() { return world->system<AudioSystem>().recording()->records().size(); }
     static std::vector<int> shown(const std::vector<UpdateReDress::MakeOverW>& list) {
         std::vector<int> out;
@@ -150,7 +144,7 @@ TEST_F(RedressMirrorTest, RandomOutfitWearsTheFirstDressUnlessTheLevelWeighsHer)
             EXPECT_EQ(shown(mirror->Dress), std::vector<int>{d});
             EXPECT_EQ(UpdateReDress::BodyColorIndex, 0);
             EXPECT_TRUE(stink->activeSelf()) << "the bride's smells are hers to clear";
-            EXPECT_EQ(events("vibrate"), 0u);
+            EXPECT_EQ(platformEvents("vibrate"), 0);
             EXPECT_EQ(sounds(), 0u);
         }
         EXPECT_EQ(dresses, c.dresses);
@@ -218,7 +212,7 @@ TEST_F(RedressMirrorTest, RestoresFromItsOwnMemoryOrTheShopsChoice) {
         bool logged = false;
         for (auto& line : world->log().lines()) logged |= line.text == "loadPrevious";
         EXPECT_EQ(logged, c.fromShop);
-        EXPECT_EQ(events("vibrate"), 0u);
+        EXPECT_EQ(platformEvents("vibrate"), 0);
     }
 }
 
@@ -248,7 +242,7 @@ TEST_F(RedressMirrorTest, MorphMovesTheRunnersFatnessAndTheCopysBodyQuietly) {
     EXPECT_FALSE(mirror->FatRoutine.running());
     EXPECT_NEAR(body->getBlendShapeWeight(0), 80, 0.05f);
     EXPECT_NEAR(mirror->tempFatValue, 80, 0.05f);
-    EXPECT_EQ(events("vibrate"), 0u);
+    EXPECT_EQ(platformEvents("vibrate"), 0);
     EXPECT_EQ(sounds(), 0u);
 }
 

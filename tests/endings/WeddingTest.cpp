@@ -181,7 +181,7 @@ protected:
     bool arrived() const { return distance(bride->transform().position(), kissPos->position()) < 1e-6f; }
     bool result() const { return shown(gm->CompleteScreen) || shown(gm->FailScreen) || shown(gm->ReviveScreen); }
     int sounds(const std::string& name) { return plays("Sounds/" + name); }
-    int particles(const std::string& type) { return events("particle", "\"" + type + "\""); }
+    int particles(const std::string& type) { return platformEvents("particle", "\"" + type + "\""); }
 };
 
 TEST_F(WeddingTest, AtOrBelowThePassMarkTheRedressOfferOpensInsteadOfTheWalk) {

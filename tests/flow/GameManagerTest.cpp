@@ -75,13 +75,6 @@ protected:
         world->endConstruction();
         if (gm->haveSquad) gm->Squad = squad;
     }
-
-    int eventCount(const std::string& kind, const std::string& fragment) {
-        int n = 0;
-        for (auto& e : world->system<Platform>().events().events())
-            if (e.kind == kind && e.fields.dump().find(fragment) != std::string::npos) ++n;
-        return n;
-    }
 };
 
 TEST_F(GameManagerTest, ScoreStaysInRangeAndCrowdFollowsTheWholeScore) {
@@ -160,7 +153,7 @@ TEST_F(GameManagerTest, CompletionMovesCountersAndBalanceByTheme) {
         EXPECT_EQ(GameData::ChineseLevelNo(), c.theme == "Chinese" ? 1 : 0);
         EXPECT_EQ(GameData::IndianVisibleLevelId(), c.theme == "Indian" ? 1 : 0);
         EXPECT_TRUE(gm->CompleteScreen->activeSelf());
-        EXPECT_EQ(eventCount("analytics", "Complete"), 1);
+        EXPECT_EQ(platformEvents("analytics", "Complete"), 1);
     }
 }
 
@@ -282,7 +275,7 @@ TEST_F(GameManagerTest, FirstPressStartsTheRunOnce) {
     world->step(1.0f / 60);
     FixedTouchField::Pressed = true;
     world->step(1.0f / 60);
-    EXPECT_EQ(eventCount("analytics", "Start"), 1) << "a later press only steers";
+    EXPECT_EQ(platformEvents("analytics", "Start"), 1) << "a later press only steers";
     EXPECT_EQ(gm->LevelNoForAnalytics, 1);
 
     // Confidence eases towards score / 10 while running.
@@ -315,7 +308,7 @@ TEST_F(GameManagerTest, FailShowsTheRightScreenAndButtons) {
         EXPECT_EQ(gm->FailScreen->activeSelf(), !c.revive) << c.reason;
         EXPECT_TRUE(skip->activeSelf());
         EXPECT_FALSE(kiss->activeSelf());
-        EXPECT_EQ(eventCount("analytics", "Fail"), 1);
+        EXPECT_EQ(platformEvents("analytics", "Fail"), 1);
     }
 }
 
@@ -342,7 +335,7 @@ TEST_F(GameManagerTest, OneAttemptGivesOneResult) {
         EXPECT_EQ(GameData::LevelNo(), c.firstCompletes ? 1 : 0) << "counters move once";
         EXPECT_EQ(gm->CompleteScreen->activeSelf(), c.firstCompletes);
         EXPECT_EQ(gm->FailScreen->activeSelf(), !c.firstCompletes);
-        EXPECT_EQ(eventCount("analytics", "Complete") + eventCount("analytics", "Fail"), 1);
+        EXPECT_EQ(platformEvents("analytics", "Complete") + platformEvents("analytics", "Fail"), 1);
         std::string expected = std::string("result ignored: ") + (c.secondCompletes ? "Complete" : "FailGame") +
                                " after " + (c.firstCompletes ? "Complete" : "FailGame");
         EXPECT_NE(std::find(logged.begin(), logged.end(), expected), logged.end()) << expected;
@@ -357,7 +350,7 @@ TEST_F(GameManagerTest, OneAttemptGivesOneResult) {
     for (int i = 0; i < 200; ++i) world->step(0.02f);
     EXPECT_TRUE(gm->CompleteScreen->activeSelf()) << "the bought kiss completes the failed attempt";
     EXPECT_EQ(GameData::LevelNo(), 1) << "once, however often it is pressed";
-    EXPECT_EQ(eventCount("analytics", "Complete"), 1);
+    EXPECT_EQ(platformEvents("analytics", "Complete"), 1);
 }
 
 TEST(Analytics, NestedEventText) {

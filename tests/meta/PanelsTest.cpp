@@ -39,12 +39,7 @@ protected:
     void run(float seconds, float frame = 0.01f) {
         for (int i = 0, n = static_cast<int>(std::lround(seconds / frame)); i < n; ++i) world->step(frame);
     }
-    int vibrations() {
-        int n = 0;
-        for (auto& e : world->system<Platform>().events().events())
-            if (e.kind == "vibrate") ++n;
-        return n;
-    }
+    int vibrations() { return platformEvents("vibrate"); }
     Text* label(Object* parent, const std::string& name) {
         Object* o = world->createObject(name, parent);
         return o->addComponent<Text>();

@@ -130,12 +130,6 @@ protected:
         runner->Confidence = c;
         frames(1);
     }
-    int eventCount(const std::string& kind, const std::string& fragment) {
-        int n = 0;
-        for (auto& e : world->system<Platform>().events().events())
-            if (e.kind == kind && e.fields.dump().find(fragment) != std::string::npos) ++n;
-        return n;
-    }
     bool logged(const std::string& text) const {
         for (auto& l : logLines)
             if (l == text) return true;
@@ -290,7 +284,7 @@ TEST_F(HeadBarTest, ALevelOutsideTheDefaultListSwitchesTheBarOffWithAnError) {
         gm->SelectedTheme = c.theme;
         gm->CanMove = true;
         confidence(0.9f);
-        EXPECT_EQ(eventCount("analytics_error", c.text), 1) << c.text;
+        EXPECT_EQ(platformEvents("analytics_error", c.text), 1) << c.text;
         EXPECT_FALSE(head->enabled());
         confidence(0.1f);
         EXPECT_EQ(word->text, "Normal") << "the bar keeps its last state";

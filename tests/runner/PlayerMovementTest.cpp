@@ -294,7 +294,7 @@ TEST_F(PlayerMovementTest, AStumbleStopsHerShowsStarsAndSheGetsUpByHerself) {
         EXPECT_TRUE(animator->applyRootMotion) << c.name;
         EXPECT_FALSE(squad->canFollow) << c.name;
         EXPECT_NEAR(position().y, at.y + 0.1f, 1e-6f) << c.name;
-        EXPECT_EQ(events("vibrate", R"("ms":50)"), 1) << c.name;
+        EXPECT_EQ(platformEvents("vibrate", R"("ms":50)"), 1) << c.name;
         EXPECT_EQ(fallSounds(), 1) << c.name;
 
         frames(14);
@@ -331,7 +331,7 @@ TEST_F(PlayerMovementTest, ASecondStumbleDuringTheFirstKeepsItsOwnRecovery) {
     runner->Hit();
     EXPECT_NEAR(position().y, at.y + 0.2f, 1e-6f) << "each stumble lifts her";
     EXPECT_EQ(fallSounds(), 2);
-    EXPECT_EQ(events("vibrate"), 2);
+    EXPECT_EQ(platformEvents("vibrate"), 2);
 
     frames(15);
     ASSERT_TRUE(runner->particle);
@@ -361,7 +361,7 @@ TEST_F(PlayerMovementTest, ExtraPathRewardShowsTheObjectOrReportsItsAbsence) {
         reward->setActive(false);
         auto* path = world->createObject("ExtraPath")->addComponent<ExtraPath>();
         runner->ExtraPath(withObject ? reward : nullptr, path);
-        EXPECT_EQ(events("rewarded", R"("placement":"Gameplay_Veilmark")"), 1);
+        EXPECT_EQ(platformEvents("rewarded", R"("placement":"Gameplay_Veilmark")"), 1);
         EXPECT_FALSE(runner->isFalling) << "asking for the video does not stop her";
         frames(1);
         EXPECT_FLOAT_EQ(body->velocity().z, 10.0f);
@@ -372,7 +372,7 @@ TEST_F(PlayerMovementTest, ExtraPathRewardShowsTheObjectOrReportsItsAbsence) {
         ASSERT_TRUE(AdsManager::Instance->OnRewardComplete);
         AdsManager::Instance->OnRewardComplete();
         EXPECT_EQ(reward->activeSelf(), withObject);
-        EXPECT_EQ(events("analytics_error", "RewardObj is null for ExtraPath rewarded ad"), withObject ? 0 : 1);
+        EXPECT_EQ(platformEvents("analytics_error", "RewardObj is null for ExtraPath rewarded ad"), withObject ? 0 : 1);
         EXPECT_FALSE(runner->isFalling) << withObject << ": the path lets her run on";
         EXPECT_TRUE(runner->FOllowOutBounds) << withObject;
     }

@@ -61,10 +61,3 @@ int CodeLevelTest::plays(const std::string& clipName, bool oneShotOnly) {
         if (r.kind == AudioRecord::Kind::Play && r.event.clipName == clipName && (r.event.oneShot || !oneShotOnly)) ++n;
     return n;
 }
-
-int CodeLevelTest::events(const std::string& kind, const std::string& fragment) {
-    int n = 0;
-    for (auto& e : world->system<Platform>().events().events())
-        if (e.kind == kind && e.fields.dump().find(fragment) != std::string::npos) ++n;
-    return n;
-}

@@ -1,6 +1,6 @@
 // A session test that builds its small level in code: the game manager and its levels, a one-shot
 // sound player, clips and prefabs the test owns, frames of fixed length, and counts of what the
-// session recorded (sounds played, platform events sent).
+// session recorded (sounds played).
 #pragma once
 
 #include <functional>
@@ -40,8 +40,6 @@ protected:
 
     // How often `clipName` was played (one-shots only, when asked).
     int plays(const std::string& clipName, bool oneShotOnly = false);
-    // Platform events of `kind` whose fields contain `fragment`.
-    int events(const std::string& kind, const std::string& fragment = "");
 
     GameManager* gm = nullptr;
 

@@ -101,13 +101,6 @@ void PickableTest::steps(float seconds) {
     for (int i = 0, n = static_cast<int>(seconds / kFrame + 0.5f); i < n; ++i) world->step(kFrame);
 }
 
-size_t PickableTest::events(const std::string& kind, const std::string& fragment) {
-    size_t n = 0;
-    for (auto& e : world->system<Platform>().events().events())
-        if (e.kind == kind && e.fields.dump().find(fragment) != std::string::npos) ++n;
-    return n;
-}
-
 std::multiset<std::string> PickableTest::childNames(const Object* o) {
     std::multiset<std::string> out;
     for (auto& c : o->children()) out.insert(c->name);

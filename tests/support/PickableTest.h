@@ -64,7 +64,9 @@ protected:
     void runInto(engine::Object* item);
     void steps(float seconds);
     // Platform events of `kind` whose fields hold `fragment`.
-    size_t events(const std::string& kind, const std::string& fragment = "");
+    size_t events(const std::string& kind, const std::string& fragment = "") {
+        return static_cast<size_t>(platformEvents(kind, fragment));
+    }
     static std::multiset<std::string> childNames(const engine::Object* o);
 
 private:

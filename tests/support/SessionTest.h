@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "session/GameSession.h"
 
@@ -16,6 +17,8 @@ protected:
     void startSession(uint64_t seed);
     void endSession();
     void TearDown() override { endSession(); }
+    // How many platform events of `kind` the session sent whose fields contain `fragment`.
+    int platformEvents(const std::string& kind, const std::string& fragment = "") const;
 
     std::unique_ptr<GameSession> session;
     engine::World* world = nullptr;

@@ -196,10 +196,7 @@ protected:
         world->system<AudioSystem>().recording()->clear();
     }
     size_t events(const std::string& kind, const std::string& fragment = "") {
-        size_t n = 0;
-        for (auto& e : world->system<Platform>().events().events())
-            if (e.kind == kind && e.fields.dump().find(fragment) != std::string::npos) ++n;
-        return n;
+        return static_cast<size_t>(platformEvents(kind, fragment));
     }
     std::vector<Played> played() {
         std::vector<Played> out;
