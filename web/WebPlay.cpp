@@ -118,6 +118,10 @@ namespace web {
 namespace {
 
 constexpr int64_t kSoftwareScenePixels = 100000;
+// On such a rasteriser the corners of the meshes are the next largest cost after their pixels, and
+// the picture drawn small and scaled up hides whether an outline runs within 0.3 pixel of a circle
+// or 0.6: there meshes are cut one level coarser.
+constexpr float kSoftwareDetail = 0.5f;
 constexpr double kFixedStep = 1.0 / 60;
 // The most fixed steps one animation frame takes: a frame that came late does not make the next
 // ones later still.
@@ -200,6 +204,13 @@ bool Page::start(std::string& error) {
     if (std::string s = parameter("scene"); !s.empty() && s.find_first_not_of("0123456789") == std::string::npos)
         scenePixels = std::stoll(s);
     renderer->setScenePixelLimit(scenePixels);
+    float detail = software ? kSoftwareDetail : 1.0f;
+    if (std::string s = parameter("detail"); !s.empty()) {
+        char* end = nullptr;
+        double v = std::strtod(s.c_str(), &end);
+        if (end && *end == 0 && v > 0 && v <= 1) detail = static_cast<float>(v);
+    }
+    renderer->setDetailScale(detail);
     if (std::string s = parameter("speed"); !s.empty()) {
         char* end = nullptr;
         double v = std::strtod(s.c_str(), &end);
@@ -223,8 +234,10 @@ bool Page::start(std::string& error) {
             aisle_console(line.level == LogLevel::Error ? 1 : 0, line.text.c_str());
         });
         view = std::make_unique<window::GameView>(*renderer, world, Vec2{float(width), float(height)});
+        aisle_mark("prepare");
         auto output = WebAudioOutput::open(world.log());
         audio = output.get();
+        aisle_mark("audio");
         world.system<AudioSystem>().setOutput(std::move(output));
         // A player closes the ad placeholders; the bot has nobody to, so they close themselves.
         world.system<AdNetworks>().setAutoClose(botPlays);

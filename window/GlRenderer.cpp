@@ -446,8 +446,8 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
         }
         // Cut for its size on screen; a little finer than the middle of the view needs, since
         // perspective stretches what lies towards the edges.
-        float detail = pixelsPerUnit(model, item.mesh->localBounds(), eye, pixelsPerRadian * kOffCentre,
-                                     camera.orthographic ? orthographicPixels : 0);
+        float detail = pixelsPerUnit(model, item.mesh->localBounds(), eye, pixelsPerRadian * kOffCentre * detailScale,
+                                     camera.orthographic ? orthographicPixels * detailScale : 0);
         Color c = material ? material->color : Color{1, 0, 1, 1};
         // A picture of one colour is that colour: nothing to sample.
         const Texture* tex = material ? material->mainTexture.get() : nullptr;

@@ -71,6 +71,11 @@ public:
     void setScenePixelLimit(int64_t pixels) { scenePixelLimit = pixels; }
     // The meshes built for drawing, kept across worlds while their recipes are used (MeshCache).
     MeshCache& meshCache() { return meshes; }
+    // Meshes are cut as if they showed this share of their size on screen (1, the default: as they
+    // show; 0.5: one level coarser, round outlines within 0.6 pixel instead of 0.3). Below 1 for a
+    // rasteriser that runs on the processor, where every corner costs; values outside (0, 1] are
+    // taken as 1.
+    void setDetailScale(float scale) { detailScale = scale > 0 && scale <= 1 ? scale : 1.0f; }
     // One camera into a picture (row 0 at the bottom); the screen's framebuffer is restored after.
     engine::Image renderCamera(engine::World& world, engine::Camera& camera, int width, int height);
     // The current framebuffer's pixels, row 0 at the bottom.
@@ -168,6 +173,7 @@ private:
     Mat4 overlayProjection;
     int drawCalls = 0;
     int64_t scenePixelLimit = 0;
+    float detailScale = 1;
     int64_t indicesDrawn = 0;
     int allocations = 0;
 };
