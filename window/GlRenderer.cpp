@@ -43,6 +43,17 @@ constexpr float kSmallestDrawn = 1.0f;
 // How much larger than at the middle of the view a thing may show towards its edges.
 constexpr float kOffCentre = 1.3f;
 
+// Above this share of the picture's height across (its bounding sphere's radius), a round shape
+// is lit per pixel.
+constexpr float kLargestCornerLit = 0.1f;
+
+// Boxes, planes and quads (and models, drawn as boxes) have flat faces, each of one normal.
+bool flatFaced(const Mesh& m) {
+    if (!m.recipe.empty()) return false;
+    return m.primitive == PrimitiveKind::Box || m.primitive == PrimitiveKind::Plane ||
+           m.primitive == PrimitiveKind::Quad || m.primitive == PrimitiveKind::Custom;
+}
+
 float determinant3(const Mat4& m) {
     return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
            m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
@@ -95,36 +106,39 @@ GlRenderer::~GlRenderer() {
     if (flatVbo) glDeleteBuffers(1, &flatVbo);
     releaseTarget(multisampled);
     releaseTarget(scenePicture);
-    for (auto& byFog : lit)
-        for (LitProgram& variant : byFog)
-            if (variant.program) glDeleteProgram(variant.program);
+    for (auto& byTexture : lit)
+        for (auto& byFog : byTexture)
+            for (LitProgram& variant : byFog)
+                if (variant.program) glDeleteProgram(variant.program);
     for (unsigned p : {flatProgram, skyProgram, postProgram})
         if (p) glDeleteProgram(p);
 }
 
 bool GlRenderer::init(std::string& error, int samples) {
-    for (int textured = 0; textured < 2; ++textured)
-        for (int fogMode = 0; fogMode < 4; ++fogMode) {
-            unsigned p = linkProgram(litVariant(kLitVertex, textured, fogMode),
-                                     litVariant(kLitFragment, textured, fogMode), error);
-            if (!p) return false;
-            lit[textured][fogMode] = {
-                p,
-                uniform(p, "uModel"),
-                uniform(p, "uViewProjection"),
-                uniform(p, "uNormalMatrix"),
-                uniform(p, "uColor"),
-                uniform(p, "uEmission"),
-                uniform(p, "uSunDirection"),
-                uniform(p, "uSunColor"),
-                uniform(p, "uAmbient"),
-                uniform(p, "uEye"),
-                uniform(p, "uFog"),
-                uniform(p, "uTexture"),
-                uniform(p, "uFillDirection"),
-                uniform(p, "uFillColor"),
-                {uniform(p, "uSky"), uniform(p, "uSkyTop"), uniform(p, "uSkyHorizon"), uniform(p, "uFogColor")}};
-        }
+    for (int perCorner = 0; perCorner < 2; ++perCorner)
+        for (int textured = 0; textured < 2; ++textured)
+            for (int fogMode = 0; fogMode < 4; ++fogMode) {
+                unsigned p = linkProgram(litVariant(kLitVertex, textured, fogMode, perCorner),
+                                         litVariant(kLitFragment, textured, fogMode, perCorner), error);
+                if (!p) return false;
+                lit[perCorner][textured][fogMode] = {
+                    p,
+                    uniform(p, "uModel"),
+                    uniform(p, "uViewProjection"),
+                    uniform(p, "uNormalMatrix"),
+                    uniform(p, "uColor"),
+                    uniform(p, "uEmission"),
+                    uniform(p, "uSunDirection"),
+                    uniform(p, "uSunColor"),
+                    uniform(p, "uAmbient"),
+                    uniform(p, "uEye"),
+                    uniform(p, "uFog"),
+                    uniform(p, "uTexture"),
+                    uniform(p, "uFillDirection"),
+                    uniform(p, "uFillColor"),
+                    uniform(p, "uRay"),
+                    {uniform(p, "uSky"), uniform(p, "uSkyTop"), uniform(p, "uSkyHorizon"), uniform(p, "uFogColor")}};
+            }
     flatProgram = linkProgram(kFlatVertex, kFlatFragment, error);
     if (!flatProgram) return false;
     skyProgram = linkProgram(kSkyVertex, kSkyFragment, error);
@@ -324,8 +338,8 @@ float GlRenderer::nearDistance(const Camera& camera, const Vec3& eye) const {
     return std::max(nearest, lens * 0.01f);
 }
 
-GlRenderer::LitProgram& GlRenderer::useLit(bool textured, int fogMode, const CameraLight& light) {
-    LitProgram& p = lit[textured ? 1 : 0][std::clamp(fogMode, 0, 3)];
+GlRenderer::LitProgram& GlRenderer::useLit(bool perCorner, bool textured, int fogMode, const CameraLight& light) {
+    LitProgram& p = lit[perCorner ? 1 : 0][textured ? 1 : 0][std::clamp(fogMode, 0, 3)];
     if (&p == litInUse) return p;
     litInUse = &p;
     glUseProgram(p.program);
@@ -339,6 +353,7 @@ GlRenderer::LitProgram& GlRenderer::useLit(bool textured, int fogMode, const Cam
     glUniform3f(p.ambient, light.ambient.x, light.ambient.y, light.ambient.z);
     glUniform3f(p.eye, light.eye.x, light.eye.y, light.eye.z);
     glUniform3f(p.fog, light.fog.x, light.fog.y, light.fog.z);
+    glUniform4fv(p.ray, 1, light.ray);
     setSkyUniforms(p.sky, *light.settings);
     glUniform1i(p.texture, 0);
     return p;
@@ -390,6 +405,17 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
                       eye,
                       {settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity},
                       &settings};
+    // The view ray through a pixel, per unit of depth, is linear in its place on the picture (its
+    // edges lie at the lens's half-angles); light per corner finds each pixel's distance from the
+    // eye with it, for the rim light and the fog.
+    float tanY = std::tan(camera.fieldOfView * kDeg2Rad * 0.5f), tanX = tanY * aspect;
+    float slopeX = 2 * tanX / std::max(width, 1), slopeY = 2 * tanY / std::max(height, 1);
+    light.ray[0] = slopeX;
+    light.ray[1] = slopeY;
+    light.ray[2] = -tanX;
+    light.ray[3] = -tanY;
+    // That distance needs the depth of a perspective view.
+    bool perCornerLight = !camera.orthographic;
     litInUse = nullptr;
     glActiveTexture(GL_TEXTURE0);
 
@@ -458,7 +484,13 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
             tex = nullptr;
         }
         unsigned picture = material ? texture(tex) : whiteTexture;
-        LitProgram& p = useLit(picture != whiteTexture, fogMode, light);
+        // Flat faces are lit alike at every corner, so light per corner is exact on them; a round
+        // shape's triangles, when it comes large on screen, are big enough for blended corner
+        // light to show bands and bright hems, so it keeps light per pixel there.
+        bool perCorner = perCornerLight && !transparent &&
+                         ((flatFaced(*item.mesh) || detail * item.mesh->localBounds().size().length() * 0.5f <
+                                                        static_cast<float>(height) * kLargestCornerLit));
+        LitProgram& p = useLit(perCorner, picture != whiteTexture, fogMode, light);
         glUniformMatrix4fv(p.model, 1, GL_FALSE, model.data());
         glUniformMatrix4fv(p.normalMatrix, 1, GL_FALSE, normalMatrix(model).data());
         glUniform4f(p.color, c.r, c.g, c.b, c.a);

@@ -108,7 +108,7 @@ private:
     struct LitProgram {
         unsigned program = 0;
         int model = -1, viewProjection = -1, normalMatrix = -1, color = -1, emission = -1, sunDirection = -1,
-            sunColor = -1, ambient = -1, eye = -1, fog = -1, texture = -1, fillDirection = -1, fillColor = -1;
+            sunColor = -1, ambient = -1, eye = -1, fog = -1, texture = -1, fillDirection = -1, fillColor = -1, ray = -1;
         SkyUniforms sky;
         int64_t camera = -1;
     };
@@ -118,8 +118,9 @@ private:
         Mat4 viewProjection;
         engine::Vec3 sun, sunColor, fill, fillColor, ambient, eye, fog;
         const engine::RenderSettings* settings = nullptr;
+        float ray[4] = {0, 0, 0, 0};  // a pixel's view ray per unit of depth: its slope per pixel, at pixel 0
     };
-    LitProgram& useLit(bool textured, int fogMode, const CameraLight& light);
+    LitProgram& useLit(bool perCorner, bool textured, int fogMode, const CameraLight& light);
 
     unsigned texture(const engine::Texture* t);
     void drawCamera(engine::World& world, const engine::Camera& camera, int width, int height, bool clear);
@@ -141,7 +142,7 @@ private:
     void drawCameras(engine::World& world, int width, int height);
     void postPass(const engine::Vec3& keep, int width, int height);
 
-    LitProgram lit[2][4];  // [textured][fog mode]
+    LitProgram lit[2][2][4];  // [light per corner][textured][fog mode]
     LitProgram* litInUse = nullptr;
     int64_t cameraSerial = 0;
     unsigned flatProgram = 0, skyProgram = 0, postProgram = 0;

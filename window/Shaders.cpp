@@ -21,11 +21,53 @@ vec3 skyAt(float ramp) { return uSky == 0 ? uFogColor : mix(uSkyHorizon, uSkyTop
 vec3 skyColor(vec3 direction) { return skyAt(skyRamp(direction)); }
 )";
 
-// The lit program's sources take two switches, defined in front of them by litVariant: TEXTURED
-// (the material has a picture to sample) and FOG_MODE (0 none, 1 linear, 2 exponential, 3 squared
-// exponential). A software rasteriser runs every instruction of a program for every pixel, taken
-// branch or not, so each pixel pays only for what its material and the scene's fog use.
-const std::string kLitVertex = std::string("#version 330 core\n") + kSkyRamp + R"(
+// How the sun, the fill light and the ambient light brighten a surface of normal `n` (`back`: seen
+// from behind it). Both faces of thin parts (veils, ribbons) are lit as if facing the viewer; thin
+// see-through cloth lets the light through, so its shaded side glows instead of turning into a
+// grey sheet. The rim light brightens what is seen edge-on (`facing` is the cosine between the
+// surface and the view, made positive).
+const char* const kLight = R"(
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uFillDirection;
+uniform vec3 uFillColor;
+uniform vec3 uAmbient;
+vec3 diffuseAt(vec3 n, bool back, bool seeThrough) {
+    if (back) n = -n;
+    float lambert = seeThrough ? abs(dot(n, uSunDirection)) : max(dot(n, -uSunDirection), 0.0);
+    float fill = seeThrough ? abs(dot(n, uFillDirection)) : max(dot(n, -uFillDirection), 0.0);
+    return uAmbient + uSunColor * lambert + uFillColor * fill;
+}
+float rimAt(float facing) {
+    float edge = 1.0 - min(facing, 1.0);
+    return edge * edge * edge * 0.15;
+}
+// How much of a point's own colour is left at distance d, the rest being the fog's.
+uniform vec3 uFog; // start, end, density
+float fogKept(float d) {
+#if FOG_MODE == 1
+    return clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0);
+#elif FOG_MODE == 2
+    return exp(-uFog.z * d);
+#elif FOG_MODE == 3
+    return exp(-(uFog.z * d) * (uFog.z * d));
+#else
+    return 1.0;
+#endif
+}
+)";
+
+// The lit program's sources take three switches, defined in front of them by litVariant: TEXTURED
+// (the material has a picture to sample), FOG_MODE (0 none, 1 linear, 2 exponential, 3 squared
+// exponential) and PER_CORNER (the sun, fill and ambient light found at the corners and blended
+// across each triangle; the rim light and the fog still per pixel). A software rasteriser runs
+// every instruction of a program for every pixel, taken branch or not, so each pixel pays only for
+// what its material and the scene's fog use; and lighting the corners takes a sixth or more off a
+// frame's processor time. Flat faces (the carpet, floors, walls) have one normal, so there it is
+// exact; small round shapes are cut finely enough on screen to look the same either way. Round
+// shapes that come large on screen and see-through things (whose picture's alpha decides how the
+// light passes through) keep per-pixel light.
+const std::string kLitVertex = std::string("#version 330 core\n") + kSkyRamp + kLight + R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -33,12 +75,27 @@ uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat4 uNormalMatrix;
 uniform vec3 uEye;
+out vec2 vUv;
+#if PER_CORNER
+uniform vec4 uColor;
+out vec3 vLight;   // the sun, the fill and the ambient light
+out float vTowards;  // the normal's share of the way to the eye, in metres: affine across a flat triangle
+out float vRamp;   // where the fog's colour lies on the sky's ramp
+#else
 // The world position, and in w where the fog's colour lies on the sky's ramp.
 out vec4 vWorld;
 out vec3 vNormal;
-out vec2 vUv;
+#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
+    vec3 normal = mat3(uNormalMatrix) * aNormal;
+#if PER_CORNER
+    vec3 toEye = uEye - world.xyz;
+    vec3 n = normalize(normal);
+    vTowards = dot(n, toEye);
+    vLight = diffuseAt(n, vTowards < 0.0, uColor.a < 0.99);
+    vRamp = FOG_MODE > 0 ? skyRamp(-toEye) : 0.0;
+#else
     // What the fog fades into is the sky's colour in the direction of the point: it shows only far
     // off, where triangles are small, so it is found per corner. The colour is linear in the ramp,
     // so carrying the ramp alone gives the same colours for one value a corner instead of three: a
@@ -48,26 +105,32 @@ void main() {
 #else
     vWorld = vec4(world.xyz, 0.0);
 #endif
-    vNormal = mat3(uNormalMatrix) * aNormal;
+    vNormal = normal;
+#endif
     vUv = aUv;
     gl_Position = uViewProjection * world;
 }
 )";
 
-const std::string kLitFragment = std::string("#version 330 core\n") + kSkyRamp + R"(
-in vec4 vWorld;
-in vec3 vNormal;
+const std::string kLitFragment = std::string("#version 330 core\n") + kSkyRamp + kLight + R"(
 in vec2 vUv;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
-uniform vec3 uSunDirection;
-uniform vec3 uSunColor;
-uniform vec3 uFillDirection;
-uniform vec3 uFillColor;
-uniform vec3 uAmbient;
 uniform vec3 uEmission;
 uniform vec3 uEye;
-uniform vec3 uFog; // start, end, density
+#if PER_CORNER
+in vec3 vLight;
+in float vTowards;
+in float vRamp;
+// A pixel's distance from the eye is its depth (1 / w) times how far its ray goes per unit of
+// depth, found from its place on the screen: exact wherever a triangle lies, where a distance
+// blended from the corners would bring the far fog and rim light of a long strip of carpet close.
+// xy: the ray's slope per pixel, zw: at the corner of the picture.
+uniform vec4 uRay;
+#else
+in vec4 vWorld;
+in vec3 vNormal;
+#endif
 out vec4 fragColor;
 void main() {
 #if TEXTURED
@@ -78,44 +141,30 @@ void main() {
 #else
     vec4 base = uColor;
 #endif
+#if PER_CORNER
+    float d = length(vec3(gl_FragCoord.xy * uRay.xy + uRay.zw, 1.0)) / gl_FragCoord.w;
+    vec3 lit = base.rgb * (vLight + rimAt(abs(vTowards) / d)) + uEmission;
+#if FOG_MODE > 0
+    lit = mix(skyAt(vRamp), lit, fogKept(d));
+#endif
+#else
     vec3 n = normalize(vNormal);
     vec3 toEye = uEye - vWorld.xyz;
     float d = length(toEye);
     float facing = dot(n, toEye) / max(d, 1e-6);
-    // Both faces of thin parts (veils, ribbons) are lit as if facing the viewer.
-    if (facing < 0.0) {
-        n = -n;
-        facing = -facing;
-    }
-    float lambert = max(dot(n, -uSunDirection), 0.0);
-    float fill = max(dot(n, -uFillDirection), 0.0);
-    // Thin see-through cloth (a veil, tulle) lets the light through, so its shaded side glows
-    // instead of turning into a grey sheet.
-    if (base.a < 0.99) {
-        lambert = abs(dot(n, uSunDirection));
-        fill = abs(dot(n, uFillDirection));
-    }
-    float edge = 1.0 - facing;
-    float rim = edge * edge * edge * 0.15;
-    vec3 lit = base.rgb * (uAmbient + uSunColor * lambert + uFillColor * fill + rim) + uEmission;
+    vec3 lit = base.rgb * (diffuseAt(n, facing < 0.0, base.a < 0.99) + rimAt(abs(facing))) + uEmission;
 #if FOG_MODE > 0
-    vec3 fogColor = skyAt(vWorld.w);
+    lit = mix(skyAt(vWorld.w), lit, fogKept(d));
 #endif
-#if FOG_MODE == 1
-    lit = mix(fogColor, lit, clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.0001), 0.0, 1.0));
-#elif FOG_MODE == 2
-    lit = mix(fogColor, lit, exp(-uFog.z * d));
-#elif FOG_MODE == 3
-    lit = mix(fogColor, lit, exp(-(uFog.z * d) * (uFog.z * d)));
 #endif
     fragColor = vec4(lit * base.a, base.a);
 }
 )";
 
-std::string litVariant(const std::string& source, bool textured, int fogMode) {
+std::string litVariant(const std::string& source, bool textured, int fogMode, bool perCorner) {
     size_t line = source.find('\n') + 1;
     return source.substr(0, line) + "#define TEXTURED " + (textured ? "1" : "0") + "\n#define FOG_MODE " +
-           std::to_string(fogMode) + "\n" + source.substr(line);
+           std::to_string(fogMode) + "\n#define PER_CORNER " + (perCorner ? "1" : "0") + "\n" + source.substr(line);
 }
 
 const std::string kFlatVertex = R"(#version 330 core

@@ -8,8 +8,9 @@ namespace window {
 
 extern const std::string kLitVertex;
 extern const std::string kLitFragment;
-// A lit source (vertex or fragment) with its switches set: a texture sampled or not, the fog mode.
-std::string litVariant(const std::string& source, bool textured, int fogMode);
+// A lit source (vertex or fragment) with its switches set: a texture sampled or not, the fog mode,
+// light found per corner (opaque things) or per pixel (see-through ones).
+std::string litVariant(const std::string& source, bool textured, int fogMode, bool perCorner);
 extern const std::string kFlatVertex;
 extern const std::string kFlatFragment;
 extern const std::string kSkyVertex;
