@@ -20,6 +20,7 @@
 #include "runner/PlayerMovement.h"
 #include "shared/GameData.h"
 #include "tests/support/SessionTest.h"
+#include "tests/support/ShownPieces.h"
 
 using namespace engine;
 
@@ -100,17 +101,9 @@ protected:
 
     size_t sounds() { return world->system<AudioSystem>().recording()->records().size(); }
     static std::vector<int> shown(const std::vector<UpdateReDress::MakeOverW>& list) {
-        std::vector<int> out;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].Object->activeSelf()) out.push_back(static_cast<int>(i));
-        return out;
+        return test_support::shownIndexes(list);
     }
-    std::vector<int> shownCrowns() {
-        std::vector<int> out;
-        for (size_t i = 0; i < mirror->Crown.size(); ++i)
-            if (mirror->Crown[i]->activeSelf()) out.push_back(static_cast<int>(i));
-        return out;
-    }
+    std::vector<int> shownCrowns() { return test_support::shownIndexes(mirror->Crown); }
     static int lookOf(const UpdateReDress::MakeOverW& piece, Material* m) {
         for (size_t k = 0; k < piece.cleanMat.size(); ++k)
             if (piece.cleanMat[k].get() == m) return static_cast<int>(k);

@@ -12,6 +12,7 @@
 #include "engine/World.h"
 #include "flow/Splash.h"
 #include "tests/support/SessionTest.h"
+#include "tests/support/ShownPieces.h"
 
 using namespace engine;
 
@@ -64,12 +65,7 @@ protected:
         return makeover;
     }
 
-    static std::vector<int> shown(const std::vector<Ref<Object>>& list) {
-        std::vector<int> out;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i]->activeSelf()) out.push_back(static_cast<int>(i));
-        return out;
-    }
+    static std::vector<int> shown(const std::vector<Ref<Object>>& list) { return test_support::shownIndexes(list); }
 };
 
 TEST_F(RedressTest, TheMakeoverStaysWithinItsRangesOverManySeeds) {

@@ -28,6 +28,7 @@
 #include "runner/PlayerMovement.h"
 #include "shared/GameData.h"
 #include "tests/support/SessionTest.h"
+#include "tests/support/ShownPieces.h"
 
 namespace test_support {
 
@@ -213,10 +214,7 @@ protected:
     }
 
     static std::vector<int> shown(const std::vector<UpdateDress::MakeOver>& list) {
-        std::vector<int> out;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].Object->activeSelf()) out.push_back(static_cast<int>(i));
-        return out;
+        return test_support::shownIndexes(list);
     }
     std::vector<int> shownPairs() {
         std::vector<int> out;
