@@ -141,6 +141,7 @@ public:
 private:
     void followCanvasSize();
     void stepGame(double seconds);
+    void openAudio();
     void publish();
 
     std::unique_ptr<app::Game> game;
@@ -160,6 +161,7 @@ private:
     std::vector<double> work;     // seconds of each of those frames spent in the game
     double drawnSeconds = 0;
     bool firstShown = false;
+    bool audioOpened = false;
     int frames = 0;
     int escapes = 0;  // frames in which the game saw Escape go down (the back button's among them)
 };
@@ -234,11 +236,6 @@ bool Page::start(std::string& error) {
             aisle_console(line.level == LogLevel::Error ? 1 : 0, line.text.c_str());
         });
         view = std::make_unique<window::GameView>(*renderer, world, Vec2{float(width), float(height)});
-        aisle_mark("prepare");
-        auto output = WebAudioOutput::open(world.log());
-        audio = output.get();
-        aisle_mark("audio");
-        world.system<AudioSystem>().setOutput(std::move(output));
         // A player closes the ad placeholders; the bot has nobody to, so they close themselves.
         world.system<AdNetworks>().setAutoClose(botPlays);
         world.system<Platform>().setWallClock(std::make_unique<SystemWallClock>());
@@ -272,6 +269,7 @@ void Page::followCanvasSize() {
 
 void Page::frame() {
     double startMs = emscripten_get_now();
+    if (firstShown && !audioOpened) openAudio();
     followCanvasSize();
     pump->flush();
     if (speed > 0) {
@@ -306,6 +304,19 @@ void Page::frame() {
     frameSeconds = std::clamp(length, 0.001, 0.25);
     lastMs = startMs;
     if (frames % 30 == 0) publish();
+}
+
+// Making the game's sounds takes a few hundred milliseconds in the browser, about half of what the
+// game needs to start: they are made on the frame after the first, so the page shows the game
+// while the sound is still being made. The sources already playing then (the music) are handed to
+// the new output where they have got to.
+void Page::openAudio() {
+    audioOpened = true;
+    World& world = game->world();
+    auto output = WebAudioOutput::open(world.log());
+    audio = output.get();
+    world.system<AudioSystem>().setOutput(std::move(output));
+    aisle_mark("audio");
 }
 
 void Page::stepGame(double seconds) {
