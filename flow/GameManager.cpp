@@ -192,6 +192,7 @@ void GameManager::reflect(Reflector& r) {
     r.field("DefaultTexture", DefaultTexture);
     r.field("ChineseTexture", ChineseTexture);
     r.field("IndianTexture", IndianTexture);
+    r.field("DefaultCarpet_Color", DefaultCarpet_Color);
     r.field("ChineseCarpet_Color", ChineseCarpet_Color);
     r.field("IndianCarpet_Color", IndianCarpet_Color);
     r.field("stinksObj", stinksObj);

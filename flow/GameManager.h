@@ -98,7 +98,7 @@ public:
     engine::Ref<engine::Material> RampMat, StagMat, diamondColorMat, CarpetMat;
     std::vector<engine::Ref<engine::Material>> sidesCarpets;
     engine::Ref<engine::Texture> DefaultTexture, ChineseTexture, IndianTexture;
-    engine::Color ChineseCarpet_Color, IndianCarpet_Color;
+    engine::Color DefaultCarpet_Color, ChineseCarpet_Color, IndianCarpet_Color;  // the side carpets
 
     // Smell-cloud effects spawned by the particle service.
     std::vector<engine::Ref<engine::Object>> stinksObj;

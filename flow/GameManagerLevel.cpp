@@ -32,7 +32,8 @@ void GameManager::ApplyTheme() {
         for (auto& m : sidesCarpets)
             if (m) m->color = c;
     };
-    // The carpet is a shared material: each theme puts its own pattern on it, or the last theme played would stay.
+    // The carpet and its sides are shared materials: each theme puts its own pattern and colours on
+    // them, or the last theme played would stay.
     if (Splash::ThemeName == "Chinese") {
         if (CarpetMat) CarpetMat->mainTexture = ChineseTexture;
         paintSides(ChineseCarpet_Color);
@@ -43,8 +44,7 @@ void GameManager::ApplyTheme() {
         SelectedTheme = GameTheme::Indian;
     } else {
         if (CarpetMat) CarpetMat->mainTexture = DefaultTexture;
-        // The Default theme shares the Chinese side colour.
-        paintSides(ChineseCarpet_Color);
+        paintSides(DefaultCarpet_Color);
         SelectedTheme = GameTheme::Default;
     }
 }

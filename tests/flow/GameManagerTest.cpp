@@ -157,26 +157,38 @@ TEST_F(GameManagerTest, CompletionMovesCountersAndBalanceByTheme) {
     }
 }
 
-TEST_F(GameManagerTest, EachThemePutsItsOwnPatternOnTheSharedCarpet) {
-    Material carpet;
+TEST_F(GameManagerTest, EachThemePutsItsOwnPatternAndSideColourOnTheSharedCarpet) {
+    Material carpet, left, right;
     Texture pink, red, saffron;
+    const Color gold{0.83f, 0.69f, 0.22f}, lacquer{0.48f, 0.07f, 0.07f}, leaf{0.18f, 0.49f, 0.2f};
     prepare = [&](GameManager& g) {
         g.CarpetMat = &carpet;
+        g.sidesCarpets = {&left, &right};
         g.DefaultTexture = &pink;
         g.ChineseTexture = &red;
         g.IndianTexture = &saffron;
+        g.DefaultCarpet_Color = gold;
+        g.ChineseCarpet_Color = lacquer;
+        g.IndianCarpet_Color = leaf;
     };
-    // The material outlives a level: a Default level after a special one must not keep its pattern.
-    for (auto [theme, expected] :
-         {std::pair{"Chinese", &red}, {"Default", &pink}, {"Indian", &saffron}, {"Default", &pink}}) {
+    struct Case {
+        const char* theme;
+        Texture* pattern;
+        Color sides;
+    };
+    // The materials outlive a level: a Default level after a special one must not keep its looks.
+    for (const Case& c : {Case{"Chinese", &red, lacquer}, Case{"Default", &pink, gold}, Case{"Indian", &saffron, leaf},
+                          Case{"Default", &pink, gold}}) {
         TearDown();
         SetUp();
-        if (std::string(theme) != "Default") {
+        if (std::string(c.theme) != "Default") {
             GameData::CanPlaySpecialTheme(1);
-            GameData::SpecialThemeToPlay(theme);
+            GameData::SpecialThemeToPlay(c.theme);
         }
         build();
-        EXPECT_EQ(carpet.mainTexture.get(), expected) << theme;
+        EXPECT_EQ(carpet.mainTexture.get(), c.pattern) << c.theme;
+        EXPECT_EQ(left.color, c.sides) << c.theme;
+        EXPECT_EQ(right.color, c.sides) << c.theme;
     }
 }
 
