@@ -30,10 +30,10 @@ TEST(WindowScreenshot, ShowsTheTrackTheBrideAndTheHud) {
     EXPECT_GT(carpet, 0.04f) << "no carpet in the lower half";
 
     // The bride, seen from behind in the middle: her light dress under her dark hair. The run
-    // camera looks down on her from high behind, so she stands a little below the picture's centre;
-    // a band ending above her head saw only a few rows of her hair, and passed or failed by the
+    // camera looks down the track past her from high behind, so she stands below the picture's
+    // centre; a band ending at her head saw only a few rows of her hair, and passed or failed by the
     // moment the picture was taken.
-    Region middle{0.3f, 0.7f, 0.3f, 0.6f};
+    Region middle{0.3f, 0.7f, 0.38f, 0.68f};
     float dark = share(image, middle, darkHair);
     float dress = share(image, middle, lightDress);
     EXPECT_GT(dark, 0.01f) << "no hair in the middle of the view";
