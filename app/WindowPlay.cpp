@@ -31,6 +31,8 @@
 #include "window/AdOverlay.h"
 #include "window/InputPump.h"
 #include "window/Png.h"
+#include "window/SceneExtent.h"
+#include "window/ScenePace.h"
 #include "window/SdlAudio.h"
 
 using namespace engine;
@@ -54,6 +56,9 @@ const std::vector<OptionSpec>& windowOptions() {
         {"samples", true,
          "multisample anti-aliasing: 0, 2, 4 or 8 samples a pixel (default 4; 0 when played on a software "
          "rasteriser)"},
+        {"scene-scale", true,
+         "auto (default): on a software rasteriser, the 3D scene is drawn smaller while frames miss their "
+         "pace; or a share of the window's width and height from 0.25 to 1, kept"},
         {"help", false, "show this help"},
     };
     return optionList;
@@ -424,6 +429,8 @@ struct PlaySession {
     std::unique_ptr<window::InputPump> pump;
     std::unique_ptr<BotDriver> botDriver;
     FrameMeter meter;
+    std::optional<float> sceneScale;  // kept at this share of the window; none: adapts on software GL
+    window::ScenePace pace;
 };
 
 // Reads the options; 0 when the session can go on, else the exit status (the reason is on `err`).
@@ -460,6 +467,20 @@ int readPlayOptions(const ParsedArgs& parsed, PlaySession& s, std::ostream& err)
     if (parsed.has("after") && s.screenshot.empty()) {
         err << "aisle play: --after only goes with --screenshot\n";
         return 2;
+    }
+    if (parsed.has("scene-scale")) {
+        if (!s.screenshot.empty()) {
+            err << "aisle play: --scene-scale only goes with a played window; pictures draw the whole scene\n";
+            return 2;
+        }
+        if (std::string scale = parsed.get("scene-scale"); scale != "auto") {
+            auto share = parseNumber(scale);
+            if (!share || *share < 0.25 || *share > 1) {
+                err << "aisle play: --scene-scale must be auto or a share of the window from 0.25 to 1\n";
+                return 2;
+            }
+            s.sceneScale = static_cast<float>(*share);
+        }
     }
     std::string botName = parsed.get("bot");
     if (parsed.has("bot") && botName != "greedy") {
@@ -613,7 +634,21 @@ int playLoop(PlaySession& s, std::ostream& err) {
         }
         uint64_t now = SDL_GetPerformanceCounter();
         double measured = static_cast<double>(now - last) / static_cast<double>(frequency);
-        s.meter.add(measured, static_cast<double>(worked - last) / static_cast<double>(frequency), cpuNow - cpuBefore);
+        double work = static_cast<double>(worked - last) / static_cast<double>(frequency);
+        s.meter.add(measured, work, cpuNow - cpuBefore);
+        if (!recording) {
+            // The next frame's scene size: the one asked for, or on a rasteriser that runs on the
+            // processor, smaller while frames miss their pace (the UI stays at the window's pixels).
+            window::Extent scene =
+                window::sceneExtent(s.window->width(), s.window->height(), world.system<RenderSystem>().screen());
+            if (s.sceneScale)
+                s.window->renderer().setScenePixelLimit(
+                    window::ScenePace::pixelLimit(scene.width, scene.height, *s.sceneScale));
+            else if (s.window->softwareRendering()) {
+                s.pace.add(measured, work, budget);
+                s.window->renderer().setScenePixelLimit(s.pace.pixelLimit(scene.width, scene.height));
+            }
+        }
         last = now;
         cpuBefore = threadCpuSeconds();
         frameSeconds = recording ? fixedFrame : std::clamp(measured, 0.001, 0.25);
@@ -623,6 +658,11 @@ int playLoop(PlaySession& s, std::ostream& err) {
 // Reports the frame times and lets the world go before the window.
 int tearDownPlay(PlaySession& s, int status, std::ostream& out) {
     out << s.meter.report("aisle play");
+    if (s.window && s.screenshot.empty() && (s.sceneScale || s.window->softwareRendering())) {
+        window::Extent drawn = s.window->renderer().lastSceneExtent();
+        out << "aisle play: the scene drawn at " << drawn.width << "x" << drawn.height << " at the end ("
+            << (s.sceneScale ? "as asked" : std::to_string(s.pace.changes()) + " changes of size") << ")\n";
+    }
     if (s.game) s.window->detach(s.game->world());
     s.botDriver.reset();
     s.pump.reset();

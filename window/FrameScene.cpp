@@ -12,6 +12,10 @@ namespace window {
 // How far below a character's root a drawn part may lie wholly and still be its body (a tall
 // character's feet below a root set at its waist).
 constexpr float kCarriedBelow = 5.0f;
+// How far above a character's feet the ground under it may reach (feet set into the carpet) and
+// how far below (a jump over a hurdle, a step down).
+constexpr float kSunkIn = 0.3f;
+constexpr float kAbove = 2.0f;
 
 Mat4 poseMatrix(const Vec3& position, const Quat& rotation, const Vec3& scale) {
     Mat4 r = Mat4::rotation(rotation);
@@ -32,12 +36,42 @@ void FrameScene::clear() {
     rendererList.clear();
     particleList.clear();
     characterList.clear();
+    characterParts.clear();
 }
 
 void FrameScene::collect(World& world) {
     clear();
     for (Scene* s : {&world.activeScene(), &world.persistentScene()})
         for (const auto& root : s->roots()) visit(*root, nullptr);
+    findGround();
+}
+
+void FrameScene::findGround() {
+    if (characterList.empty()) return;
+    std::vector<Bounds> boxes(rendererList.size());
+    std::vector<bool> ground(rendererList.size());
+    for (size_t i = 0; i < rendererList.size(); ++i) {
+        Renderer* r = rendererList[i];
+        Mesh* m = r->drawnMesh();
+        ground[i] = m && r->isActiveAndEnabled();
+        if (ground[i]) boxes[i] = worldBox(matrices[&r->transform()], m->localBounds());
+    }
+    for (size_t k = 0; k < characterList.size(); ++k) {
+        Character& c = characterList[k];
+        auto [first, last] = characterParts[k];
+        float top = -1e30f;
+        for (size_t i = 0; i < rendererList.size(); ++i) {
+            if (!ground[i] || (i >= first && i < last)) continue;
+            const Bounds& b = boxes[i];
+            // Under the feet and at least as wide as the shadow: a carpet, a step, a glass floor;
+            // not an item lying at her feet nor a beam high over her head.
+            if (c.feet.x < b.min.x || c.feet.x > b.max.x || c.feet.z < b.min.z || c.feet.z > b.max.z) continue;
+            if (b.max.x - b.min.x < c.radius || b.max.z - b.min.z < c.radius) continue;
+            if (b.max.y > c.feet.y + kSunkIn || b.max.y < c.feet.y - kAbove) continue;
+            top = std::max(top, b.max.y);
+        }
+        c.ground = top > -1e29f ? top : c.feet.y;
+    }
 }
 
 void FrameScene::collectParticles(World& world) {
@@ -109,7 +143,9 @@ void FrameScene::visit(Object& o, const Pose* parent) {
         }
     }
     if (lowest > 1e29f) return;
-    characterList.push_back({&o, {pose.position.x, lowest, pose.position.z}, std::clamp(reach * 1.15f, 0.3f, 1.8f)});
+    characterList.push_back(
+        {&o, {pose.position.x, lowest, pose.position.z}, std::clamp(reach * 1.15f, 0.3f, 1.8f), lowest});
+    characterParts.emplace_back(renderersBefore, rendererList.size());
 }
 
 Mat4 FrameScene::model(const Transform& t) const {

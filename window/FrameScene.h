@@ -32,12 +32,16 @@ public:
     const std::vector<engine::Renderer*>& renderers() const { return rendererList; }
     const std::vector<engine::ParticleSystem*>& particleSystems() const { return particleList; }
     // Objects with an animator and something drawn below them (the bride, the groom, guests,
-    // pets): where their feet are (the lowest point of what is drawn, under the object's origin)
-    // and how wide they stand.
+    // pets): where their feet are (the lowest point of what is drawn, under the object's origin),
+    // how wide they stand, and the height of the ground under them, where their shadow lies: the
+    // top of the highest surface at least as wide as they are that lies under the feet, from a
+    // little above them (feet that stand in the carpet) to a jump's height below; the feet's own
+    // height over nothing.
     struct Character {
         engine::Object* object = nullptr;
         engine::Vec3 feet;
         float radius = 0;
+        float ground = 0;
     };
     const std::vector<Character>& characters() const { return characterList; }
 
@@ -50,6 +54,8 @@ private:
         engine::Vec3 scale;
     };
     void visit(engine::Object& o, const Pose* parent);
+    // Puts each character's shadow on the ground under it, once every renderer's matrix is known.
+    void findGround();
     void visitParticles(engine::Object& o);
 
     std::unordered_map<const engine::Transform*, Mat4> matrices;
@@ -57,6 +63,8 @@ private:
     std::vector<engine::Renderer*> rendererList;
     std::vector<engine::ParticleSystem*> particleList;
     std::vector<Character> characterList;
+    // Each character's own renderers, [first, last) in rendererList: not ground for its shadow.
+    std::vector<std::pair<size_t, size_t>> characterParts;
 };
 
 // The engine's pose arithmetic (rotation composed, scales multiplied per axis, no shear) as a

@@ -282,7 +282,7 @@ void GlRenderer::drawParticles(const Camera& camera, const Mat4& viewProjection)
 void GlRenderer::drawShadows(const Mat4& viewProjection) {
     scratch.clear();
     for (const FrameScene::Character& c : scene.characters()) {
-        float r = c.radius, y = c.feet.y + 0.015f;
+        float r = c.radius, y = c.ground + 0.015f;
         Vec3 corners[4] = {{c.feet.x - r, y, c.feet.z - r},
                            {c.feet.x + r, y, c.feet.z - r},
                            {c.feet.x + r, y, c.feet.z + r},

@@ -1,6 +1,6 @@
 // The frame's one walk of the scenes: every matrix is the one the engine's own transform maths
 // gives (rotated, non-uniformly scaled parents included), hidden branches are left out, and the
-// characters that get a shadow are found with their feet and width.
+// characters that get a shadow are found with their feet, their width and the ground under them.
 #include <gtest/gtest.h>
 
 #include "engine/Animator.h"
@@ -85,5 +85,57 @@ TEST_F(SceneFixture, SceneryCarriedFarBelowACharacterIsNotItsBody) {
     for (const FrameScene::Character& c : scene.characters()) {
         EXPECT_NEAR(c.feet.y, 0.0f, 1e-5f) << c.object->name;
         EXPECT_LT(c.radius, 1.0f) << c.object->name << ": the stage's width is not hers";
+    }
+}
+
+// The shadow lies on the ground under the feet, so a character whose soles are level with the
+// carpet (or set into it) does not lose its shadow inside the carpet's top.
+TEST(FrameSceneGround, TheShadowLiesOnTheWideSurfaceUnderTheFeet) {
+    struct Box {
+        Vec3 centre, size;
+    };
+    const Box carpet{{0, 0, 0}, {3, 0.04f, 20}};
+    struct Case {
+        const char* what;
+        float feet;
+        std::vector<Box> scenery;
+        bool train;  // her own wide train lies flat round her feet
+        float ground;
+    };
+    const Case cases[] = {
+        {"standing on the carpet, whose top is above her soles", 0, {carpet}, false, 0.02f},
+        {"her own train is not her ground", 0, {carpet}, true, 0.02f},
+        {"over nothing: at her feet", 0.4f, {}, false, 0.4f},
+        {"in a jump: on the carpet below", 1.2f, {carpet}, false, 0.02f},
+        {"on a step over the carpet", 0.5f, {carpet, {{0, 0.25f, 0}, {3, 0.5f, 1}}}, false, 0.5f},
+        {"a shoe at her feet is no ground", 0, {carpet, {{0, 0.1f, 0}, {0.2f, 0.2f, 0.3f}}}, false, 0.02f},
+        {"a beam over her head is no ground", 0, {carpet, {{0, 3, 0}, {6, 0.3f, 2}}}, false, 0.02f},
+        {"a floor far below is not under her", 0, {{{0, -5, 0}, {10, 0.2f, 10}}}, false, 0},
+        {"the carpet beside her is not under her", 0, {{{4, 0, 0}, {3, 0.04f, 20}}}, false, 0},
+    };
+    Mesh boxMesh;
+    Ref<Mesh> box{&boxMesh};
+    for (const Case& c : cases) {
+        World world;
+        auto place = [&](const std::string& name, Object* parent, Vec3 at, Vec3 size) {
+            Object* o = world.createObject(name);
+            if (parent) o->setParent(parent, false);
+            o->transform().setLocalPosition(at);
+            o->transform().setLocalScale(size);
+            o->addComponent<MeshRenderer>()->mesh = box;
+            return o;
+        };
+        for (const Box& b : c.scenery) place("Scenery", nullptr, b.centre, b.size);
+        Object* bride = world.createObject("Bride");
+        bride->transform().setLocalPosition({0, c.feet, 0});
+        bride->addComponent<Animator>();
+        place("Gown", bride, {0, 0.5f, 0}, {0.8f, 1, 0.6f});
+        if (c.train) place("Train", bride, {0, 0.05f, 0}, {1.6f, 0.1f, 1.6f});
+
+        FrameScene scene;
+        scene.collect(world);
+        ASSERT_EQ(scene.characters().size(), 1u) << c.what;
+        EXPECT_NEAR(scene.characters()[0].feet.y, c.feet, 1e-5f) << c.what;
+        EXPECT_NEAR(scene.characters()[0].ground, c.ground, 1e-5f) << c.what;
     }
 }

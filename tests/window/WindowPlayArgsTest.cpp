@@ -53,6 +53,9 @@ TEST_F(NoDisplay, BadOptionsAreRefusedWithTheReason) {
         {{"--bot", "greedy", "--script", script.string()}, "give one"},
         {{"--script", "/nonexistent/run.json"}, "cannot read the script"},
         {{"--script", script.string()}, "step 1: unknown step \"fly\""},
+        {{"--scene-scale", "2"}, "--scene-scale must be auto or a share"},
+        {{"--scene-scale", "half"}, "--scene-scale must be auto or a share"},
+        {{"--screenshot", "/tmp/x.png", "--scene-scale", "0.5"}, "--scene-scale only goes with a played window"},
         {{"--levels", "3"}, "levels"},
         {{"extra"}, "unexpected argument"},
     };
