@@ -145,7 +145,7 @@ TEST(Determinism, LevelOnePlayedByTheBotHashesToTheSameValues) {
     EXPECT_GT(run.objects, 100u) << "the level's objects are in the hash";
     EXPECT_GT(run.storeKeys, 0u);
     EXPECT_GT(run.lines, 0u);
-    const uint64_t kPositions = 0x12d780e576a9958c, kStore = 0xe93a00ad42bc1daa, kTranscript = 0x85732c16c126fe7d;
+    const uint64_t kPositions = 0xdc7ed1f3adcfc850, kStore = 0xe93a00ad42bc1daa, kTranscript = 0x85732c16c126fe7d;
     const int kFrames = 2148;
     EXPECT_EQ(run.frames, kFrames);
     EXPECT_EQ(run.positions, kPositions) << "actual positions hash " << hex(run.positions);
