@@ -1,6 +1,7 @@
 #include "runner/BreakableGlass.h"
 
 #include <cmath>
+#include <limits>
 
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "engine/Render.h"
 #include "engine/World.h"
 #include "runner/PlayerMovement.h"
+#include "runner/TrackGap.h"
 
 using namespace engine;
 
@@ -29,6 +31,14 @@ PlayerMovement* brideOf(Collider& other) {
     if (!other.object().compareTag("Player")) return nullptr;
     if (auto* p = other.object().getComponent<PlayerMovement>()) return p;
     return other.object().getComponentInParent<PlayerMovement>();
+}
+
+// From her to the far end of the opening this floor leaves in the track, along the track; without
+// an opening nothing limits the view of her fall.
+float openingAhead(const BreakableGlass& floor, const PlayerMovement& bride) {
+    const auto* gap = floor.object().getComponent<TrackGap>();
+    if (!gap) return std::numeric_limits<float>::infinity();
+    return floor.transform().position().z + gap->Size.y * 0.5f - bride.transform().position().z;
 }
 
 }  // namespace
@@ -105,7 +115,7 @@ void BreakableGlass::FloorStep(PlayerMovement& bride) {
             if (part) part->setLocalScale(lerp(part->localScale(), Vec3{temp, temp, temp}, factor));
         Transform* first = BreakAbleParts.empty() ? nullptr : BreakAbleParts.front().get();
         if (first && first->localScale().x < kBreakScale) {
-            bride.startRoutine(bride.GlassFall(PoolDepth));
+            bride.startRoutine(bride.GlassFall(PoolDepth, openingAhead(*this, bride)));
             Shatter(*this, BreakAbleParts);
             canWork = false;
         }

@@ -2,6 +2,8 @@
 // fatness, her reset at level start, and the scripted sequences of the obstacles and endings.
 #pragma once
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "engine/Reflect.h"
 #include "engine/Routine.h"
 #include "flow/RunRoles.h"
+#include "runner/FallFraming.h"
 
 class GameManager;
 class UpdateDress;
@@ -72,8 +75,9 @@ public:
 
     // Obstacles: a glass floor that gives way under a heavy bride, a glass wall (or a wall too high
     // to jump) that sends her back, and the jump a slim bride makes over a wall.
-    // The fall ends `poolDepth` below where it began, on the pool's bottom (0: no bottom).
-    engine::Routine GlassFall(float poolDepth);
+    // The fall ends `poolDepth` below where it began, on the pool's bottom (0: no bottom); the
+    // opening she falls through ends `openingAhead` ahead of her, which the fall camera sees past.
+    engine::Routine GlassFall(float poolDepth, float openingAhead = std::numeric_limits<float>::infinity());
     engine::Routine LandInPool(float bottom);
     engine::Routine GlassWall(std::string reason);
     engine::Routine WallToJump();
@@ -116,6 +120,8 @@ public:
     std::vector<std::string> performances;
 
 private:
+    std::optional<fall::Pose> dieCameraDesign;  // the fall camera's place as the content puts it
+
     void fightEnds(bool won, engine::Animator* monster);
     void Stumble(const std::string& trigger, float recovery);
     void ShowDizzyStars();

@@ -48,7 +48,7 @@ void playSound(SoundType type) {
 
 }  // namespace
 
-Routine PlayerMovement::GlassFall(float poolDepth) {
+Routine PlayerMovement::GlassFall(float poolDepth, float openingAhead) {
     isFalling = true;
     if (rigidbody) rigidbody->setVelocity({});
     stopSquad();
@@ -57,7 +57,14 @@ Routine PlayerMovement::GlassFall(float poolDepth) {
     if (rigidbody) rigidbody->constraints = RigidbodyConstraints::None;
     if (poolDepth > 0) startRoutine(LandInPool(transform().position().y - poolDepth));
     if (anim) anim->setTrigger("FallIntoPool");
-    if (DieCamera) DieCamera->object().setActive(true);
+    if (DieCamera) {
+        // Framed afresh from its designed place at every fall, wherever the last one drew it.
+        if (!dieCameraDesign) dieCameraDesign = fall::Pose{DieCamera->localPosition(), DieCamera->localRotation()};
+        fall::Pose pose = fall::framing(*dieCameraDesign, poolDepth, openingAhead);
+        DieCamera->setLocalPosition(pose.position);
+        DieCamera->setLocalRotation(pose.rotation);
+        DieCamera->object().setActive(true);
+    }
     // The fall camera has the screen to itself: the run's counters and buttons would cover the pool.
     if (GameManager* gm = GameManager::instane.get(); gm && gm->GamePlayScreen) gm->GamePlayScreen->setActive(false);
     playSound(SoundType::Fail);

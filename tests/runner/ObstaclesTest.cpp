@@ -23,12 +23,14 @@
 #include "runner/BreakableGlass_Anim.h"
 #include "runner/ChangeRampWidth.h"
 #include "runner/DestiCheck.h"
+#include "runner/FallFraming.h"
 #include "runner/HurdlePlayer.h"
 #include "runner/MonsterFightObj.h"
 #include "runner/Pickable.h"
 #include "runner/PlayerMovement.h"
 #include "runner/ReplaceRamp.h"
 #include "runner/SquadController.h"
+#include "runner/TrackGap.h"
 #include "shared/GameData.h"
 #include "tests/support/CodeLevelTest.h"
 
@@ -516,6 +518,37 @@ TEST_F(ObstaclesTest, AFallThroughAFloorWithAPoolEndsOnThePoolsBottom) {
         frames(2);
         EXPECT_EQ(position().y, 0) << "back on the carpet";
         EXPECT_FALSE(runner->isFalling);
+    }
+}
+
+// The floor tells the fall camera how far its opening reaches ahead of her, so the camera is
+// drawn in only when she breaks through near the opening's far end.
+TEST_F(ObstaclesTest, TheFallCameraSeesHerPastTheRimOfTheOpeningAhead) {
+    const fall::Pose design{{0.6f, 4.4f, 1.9f}, Quat::euler({58, -162.5f, 0})};
+    struct Case {
+        float fat;  // the heavier, the sooner she breaks through
+        bool drawnIn;
+    };
+    const float length = 4;
+    for (Case c : {Case{1.0f, false}, Case{0.8f, true}}) {
+        SCOPED_TRACE("FatLevel " + std::to_string(c.fat));
+        TearDown();
+        SetUp();
+        dieCamera->transform().setLocalPosition(design.position);
+        dieCamera->transform().setLocalRotation(design.rotation);
+        BreakableGlass* floor = glass(5, false);
+        floor->PoolDepth = 2.65f;
+        floor->object().addComponent<TrackGap>()->Size = {3, length};
+        setFat(c.fat);
+        run();
+        for (int i = 0; i < 2 * kPerSecond && !runner->isFalling; ++i) frames(1);
+        ASSERT_TRUE(runner->isFalling);
+        float ahead = 5 + length / 2 - position().z;
+        fall::Pose want = fall::framing(design, 2.65f, ahead);
+        const Transform& cam = dieCamera->transform();
+        EXPECT_NEAR((cam.localPosition() - want.position).length(), 0, 1e-5f);
+        EXPECT_NEAR(std::fabs(dot(cam.localRotation(), want.rotation)), 1, 1e-5f);
+        EXPECT_EQ(want.position != design.position, c.drawnIn) << "she fell " << ahead << " before the opening's end";
     }
 }
 
