@@ -35,6 +35,8 @@ public:
     void setEnabled(bool value);
     // Enabled, on an object shown in the hierarchy, and not being destroyed.
     bool isActiveAndEnabled() const;
+    // Whether onTriggerStay may do something here: false once it is known to be the empty one.
+    bool mayHearTriggerStay() const { return !(emptyHooks & kTriggerStayHook); }
 
     // Designer-set fields, declared once; loading, template copies and dumps all go through here.
     virtual void reflect(Reflector&) {}
@@ -52,7 +54,9 @@ public:
     virtual void lateUpdate() { emptyHooks |= kLateUpdateHook; }
     virtual void fixedUpdate() { emptyHooks |= kFixedUpdateHook; }
     virtual void onTriggerEnter(Collider&) {}
-    virtual void onTriggerStay(Collider&) {}
+    // Told every physics step a contact lasts, so the same holds for it: physics passes over
+    // components known to leave it as it is here.
+    virtual void onTriggerStay(Collider&) { emptyHooks |= kTriggerStayHook; }
     virtual void onTriggerExit(Collider&) {}
     virtual void onDestroy() {}
 
@@ -82,7 +86,7 @@ protected:
     void watchTransform(bool on);
     virtual void transformChanged(bool /*turnedInPlace*/) {}
 
-    static constexpr uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
+    static constexpr uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kTriggerStayHook = 8;
     // The per-frame hooks that T leaves as they are here, read from T's own declarations. A hook
     // T declares where this class cannot see it counts as overridden.
     template <class T>
@@ -94,6 +98,9 @@ protected:
             if constexpr (std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) empty |= kLateUpdateHook;
         if constexpr (requires { &T::fixedUpdate; })
             if constexpr (std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) empty |= kFixedUpdateHook;
+        if constexpr (requires { &T::onTriggerStay; })
+            if constexpr (std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>)
+                empty |= kTriggerStayHook;
         return empty;
     }
 
@@ -105,7 +112,7 @@ private:
 
     Object* owner = nullptr;
     // Flags as bits: a big scene has a few of these per object.
-    uint8_t emptyHooks : 3 = 0;
+    uint8_t emptyHooks : 4 = 0;
     uint8_t listedHooks : 3 = 0;  // the world's hook lists this component is on
     bool enabledSelf : 1 = true;
     bool awoken : 1 = false;

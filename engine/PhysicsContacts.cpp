@@ -197,6 +197,18 @@ void PhysicsSystem::deliver(const Event& e) {
 }
 
 void PhysicsSystem::notify(Collider& self, Collider& other, EventKind kind) {
+    Rigidbody* body = self.attachedRigidbody();
+    Object* bodyObject = body && &body->object() != &self.object() ? &body->object() : nullptr;
+    // A contact lasts many steps and few components listen to it lasting: when none on either
+    // object does, there is nobody to tell.
+    if (kind == EventKind::Stay) {
+        auto hears = [](const Object& o) {
+            for (auto& c : o.allComponents())
+                if (c.get() != &o.transform() && c->mayHearTriggerStay()) return true;
+            return false;
+        };
+        if (!hears(self.object()) && !(bodyObject && hears(*bodyObject))) return;
+    }
     Ref<Collider> selfRef(&self), otherRef(&other);
     std::vector<Ref<Component>> receivers;
     auto collect = [&receivers](Object& o) {
@@ -204,7 +216,7 @@ void PhysicsSystem::notify(Collider& self, Collider& other, EventKind kind) {
             if (c.get() != &o.transform()) receivers.emplace_back(c.get());
     };
     collect(self.object());
-    if (Rigidbody* body = self.attachedRigidbody(); body && &body->object() != &self.object()) collect(body->object());
+    if (bodyObject) collect(*bodyObject);
     for (auto& r : receivers) {
         // Any callback may destroy either collider or the next receiver.
         if (!selfRef || !otherRef) return;
