@@ -15,6 +15,7 @@
 #include "engine/AnimationClip.h"
 #include "engine/Asset.h"
 #include "engine/Component.h"
+#include "engine/Object.h"
 #include "engine/Reflect.h"
 #include "engine/World.h"
 
@@ -115,7 +116,7 @@ public:
     int findLayer(const std::string& name) const;
 };
 
-class Animator : public Component {
+class Animator : public Component, public PoseSource {
 public:
     Ref<AnimatorController> controller;
     bool applyRootMotion = false;  // no clips headless, so no root motion; kept for content
@@ -163,6 +164,15 @@ public:
 
     void reflect(Reflector& r) override;
     void awake() override;
+    ~Animator() override;
+
+    // A part nothing else follows (no children, no watchers) gets its pose when it is first read or
+    // set, worked out from the clip times of the frame that last evaluated: the same numbers an
+    // eager write would have left, without the work for parts nobody looks at.
+    void settlePose(Transform& t) override;
+
+protected:
+    void onRelease() override;
 
 private:
     struct BoundCondition {
@@ -219,6 +229,21 @@ private:
         int count = 3;
         float rest[4] = {0, 0, 0, 0};
         float written[4] = {0, 0, 0, 0};  // what was last put on the part; a part at rest is left alone
+        // The part's own value (a rotation as its quaternion) right after the animator last put one on
+        // it: while the part still holds it, nobody else has moved the part since.
+        float held[4] = {0, 0, 0, 0};
+        bool heldKnown = false;
+        bool owed = false;  // this frame's value is not on the part yet
+        bool pick = false;  // evaluated in the pass under way
+    };
+    // A layer's clip times at the last evaluation, kept so that an owed pose is worked out later
+    // from the same numbers.
+    struct PosedLayer {
+        int state = -1, previous = -1;
+        float at = 0, previousAt = 0;
+        float weight = 0;
+        float fade = 0;  // how far the crossfade from `previous` has come
+        bool fading = false;
     };
     struct TrackBinding {
         TrackSampler sampler;
@@ -251,7 +276,12 @@ private:
     void bindChannels();
     void readChannel(Channel& c, float* out) const;
     void writeChannel(Channel& c, const float* value);
-    void sampleState(const BoundLayer& layer, int state, Nanos elapsed, float* values, SegmentEase& shared);
+    void sampleState(size_t layer, int state, float at, float* values, SegmentEase& shared);
+    void evaluatePicked();
+    bool mayDefer(const Channel& c, const Transform& t) const;
+    static void holdPart(Channel& c, const Transform& t);
+    void settleOwed();
+    void forgiveOwed();
     void applyClips();
     void noteEvents(const BoundLayer& layer, double from, double to);
 
@@ -274,6 +304,7 @@ private:
     // [layer][state]: the tracks of that state's clip and the channel each drives.
     std::vector<std::vector<std::vector<TrackBinding>>> stateTracks;
     std::vector<float> blended, fromValues, toValues;  // as many as restValues, reused each evaluation
+    std::vector<PosedLayer> posed;
     std::vector<std::string> fired;
 };
 

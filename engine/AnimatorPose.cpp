@@ -2,6 +2,7 @@
 // to its part, each state's tracks are sampled into the channels at the state's time, layers and
 // crossfades blend them, and what changed is put on the parts.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/Animator.h"
@@ -45,6 +46,32 @@ void Animator::readChannel(Channel& c, float* out) const {
     }
 }
 
+namespace {
+// What the part holds of the channel's property, as bits.
+template <class T>
+void hold(float* held, const T& value) {
+    static_assert(sizeof value <= 4 * sizeof(float));
+    std::memcpy(held, &value, sizeof value);
+}
+}  // namespace
+
+void Animator::holdPart(Channel& c, const Transform& t) {
+    switch (c.property) {
+        case ClipProperty::Position:
+            hold(c.held, t.heldPosition());
+            break;
+        case ClipProperty::Rotation:
+            hold(c.held, t.heldRotation());
+            break;
+        case ClipProperty::Scale:
+            hold(c.held, t.heldScale());
+            break;
+        default:
+            return;
+    }
+    c.heldKnown = true;
+}
+
 void Animator::writeChannel(Channel& c, const float* v) {
     if (std::equal(v, v + 4, c.written)) return;
     Object* o = c.target.get();
@@ -69,11 +96,13 @@ void Animator::writeChannel(Channel& c, const float* v) {
                 if (Material* m = r->materials()[static_cast<size_t>(c.slot)]) m->color = {v[0], v[1], v[2], v[3]};
             break;
     }
+    holdPart(c, t);
 }
 
 // Every value any clip of the controller moves becomes a channel, resting where the part stood when
 // the animator first played; a state whose clip leaves a channel out puts it back to rest.
 void Animator::bindChannels() {
+    settleOwed();  // under the binding it was worked out with
     channelsBound = true;
     channels.clear();
     stateTracks.assign(layers.size(), {});
@@ -118,6 +147,9 @@ void Animator::bindChannels() {
                     if (ch.property == ClipProperty::Color) ch.rest[0] = ch.rest[1] = ch.rest[2] = ch.rest[3] = 1;
                     readChannel(ch, ch.rest);
                     std::copy(ch.rest, ch.rest + 4, ch.written);
+                    // What the part holds now stands for the rest: until someone else moves it, an
+                    // eager write compares with the rest and finds the part as it left it.
+                    holdPart(ch, target->transform());
                     channels.push_back(ch);
                     found = static_cast<int>(channels.size()) - 1;
                 }
@@ -132,39 +164,144 @@ void Animator::bindChannels() {
     toValues.resize(restValues.size());
 }
 
-// The state's clip at its time over the values given: looping clips wrap, others hold their end.
-void Animator::sampleState(const BoundLayer& layer, int state, Nanos elapsed, float* values, SegmentEase& shared) {
-    size_t li = static_cast<size_t>(&layer - layers.data());
-    const AnimatorState& s = layer.states[static_cast<size_t>(state)];
-    double t = static_cast<double>(elapsed) / static_cast<double>(layer.lengthOf(state));
-    float at = static_cast<float>(s.loop ? t - std::floor(t) : std::min(t, 1.0));
-    for (TrackBinding& b : stateTracks[li][static_cast<size_t>(state)])
-        b.sampler.sample(at, &values[static_cast<size_t>(b.channel) * 4], shared);
+// The state's clip at its time over the values of the channels picked for this pass.
+void Animator::sampleState(size_t layer, int state, float at, float* values, SegmentEase& shared) {
+    for (TrackBinding& b : stateTracks[layer][static_cast<size_t>(state)])
+        if (channels[static_cast<size_t>(b.channel)].pick)
+            b.sampler.sample(at, &values[static_cast<size_t>(b.channel) * 4], shared);
 }
 
 // Layers from the first up, each over what the layers below made by its weight; within a layer a
-// transition blends from the state it left to the new one over its duration.
-void Animator::applyClips() {
-    if (!channelsBound) bindChannels();
-    if (channels.empty()) return;
+// transition blends from the state it left to the new one over its duration. Channels are
+// independent of each other, so leaving some out changes none of the numbers of the others.
+void Animator::evaluatePicked() {
     size_t n = restValues.size();
     float *base = blended.data(), *to = toValues.data(), *from = fromValues.data();
     std::copy(restValues.begin(), restValues.end(), base);
     SegmentEase shared;
-    for (const BoundLayer& layer : layers) {
+    for (size_t li = 0; li < posed.size(); ++li) {
+        const PosedLayer& layer = posed[li];
         if (layer.state < 0 || layer.weight <= 0) continue;
         std::copy(base, base + n, to);
-        sampleState(layer, layer.state, layer.elapsed, to, shared);
-        if (layer.previous >= 0 && layer.fadeTotal > 0) {
+        sampleState(li, layer.state, layer.at, to, shared);
+        if (layer.fading) {
             std::copy(base, base + n, from);
-            sampleState(layer, layer.previous, layer.previousElapsed, from, shared);
-            float k =
-                1.0f - static_cast<float>(static_cast<double>(layer.fadeLeft) / static_cast<double>(layer.fadeTotal));
+            sampleState(li, layer.previous, layer.previousAt, from, shared);
+            float k = layer.fade;
             for (size_t i = 0; i < n; ++i) to[i] = from[i] + (to[i] - from[i]) * k;
         }
         for (size_t i = 0; i < n; ++i) base[i] += (to[i] - base[i]) * layer.weight;
     }
-    for (size_t c = 0; c < channels.size(); ++c) writeChannel(channels[c], base + c * 4);
+}
+
+// A channel may wait for a reader when nothing follows its part and the part still holds what
+// this animator last put on it or found on it (so an eager write's comparison with that value
+// comes out the same whenever it is made), and no other source owes the part a pose. A part that
+// owes this animator its pose has been neither read nor set since.
+bool Animator::mayDefer(const Channel& c, const Transform& t) const {
+    if (!t.standsAlone()) return false;
+    if (c.owed) return true;
+    if (!c.heldKnown || (t.owesPose() && !t.owesPoseTo(*this))) return false;
+    float now[4];
+    switch (c.property) {
+        case ClipProperty::Position:
+            hold(now, t.heldPosition());
+            return std::memcmp(now, c.held, sizeof(Vec3)) == 0;
+        case ClipProperty::Rotation:
+            hold(now, t.heldRotation());
+            return std::memcmp(now, c.held, sizeof(Quat)) == 0;
+        case ClipProperty::Scale:
+            hold(now, t.heldScale());
+            return std::memcmp(now, c.held, sizeof(Vec3)) == 0;
+        default:
+            return false;
+    }
+}
+
+// What this frame works out supersedes what an earlier one still owed: an eager write would have
+// put both on the part, and only the last one shows.
+void Animator::forgiveOwed() {
+    for (Channel& c : channels) {
+        if (!c.owed) continue;
+        c.owed = false;
+        if (Object* o = c.target.get()) o->transform().forgivePose(*this);
+    }
+}
+
+void Animator::settleOwed() {
+    bool any = false;
+    for (Channel& c : channels) {
+        c.pick = c.owed;
+        any = any || c.owed;
+    }
+    if (!any) return;
+    forgiveOwed();
+    evaluatePicked();
+    for (size_t c = 0; c < channels.size(); ++c)
+        if (channels[c].pick) writeChannel(channels[c], blended.data() + c * 4);
+}
+
+void Animator::settlePose(Transform&) { settleOwed(); }
+
+void Animator::onRelease() { settleOwed(); }
+
+Animator::~Animator() { forgiveOwed(); }
+
+void Animator::applyClips() {
+    if (!channelsBound) bindChannels();
+    if (channels.empty()) return;
+    posed.resize(layers.size());
+    for (size_t li = 0; li < layers.size(); ++li) {
+        const BoundLayer& layer = layers[li];
+        PosedLayer& p = posed[li];
+        p = {layer.state, layer.previous};
+        p.weight = layer.weight;
+        if (layer.state < 0 || layer.weight <= 0) continue;
+        auto at = [&layer](int state, Nanos elapsed) {
+            const AnimatorState& s = layer.states[static_cast<size_t>(state)];
+            double t = static_cast<double>(elapsed) / static_cast<double>(layer.lengthOf(state));
+            return static_cast<float>(s.loop ? t - std::floor(t) : std::min(t, 1.0));
+        };
+        p.at = at(layer.state, layer.elapsed);
+        if (layer.previous >= 0 && layer.fadeTotal > 0) {
+            p.fading = true;
+            p.previousAt = at(layer.previous, layer.previousElapsed);
+            p.fade =
+                1.0f - static_cast<float>(static_cast<double>(layer.fadeLeft) / static_cast<double>(layer.fadeTotal));
+        }
+    }
+    // A channel still owed keeps waiting, now for this frame's value: an eager write would have put
+    // both on the part, and only the last one shows. Most frames every channel is in that case.
+    bool waiting = true;
+    for (const Channel& c : channels) {
+        const Object* o = c.owed ? c.target.get() : nullptr;
+        if (!o || !o->transform().standsAlone()) {
+            waiting = false;
+            break;
+        }
+    }
+    if (waiting) return;
+    bool eager = false;
+    for (Channel& c : channels) {
+        Object* o = c.target.get();
+        bool defer = o && mayDefer(c, o->transform());
+        if (c.owed && !defer) {
+            c.owed = false;
+            if (o) o->transform().forgivePose(*this);
+        }
+        c.pick = !defer;
+        eager = eager || c.pick;
+    }
+    if (eager) {
+        evaluatePicked();
+        for (size_t c = 0; c < channels.size(); ++c)
+            if (channels[c].pick) writeChannel(channels[c], blended.data() + c * 4);
+    }
+    for (Channel& c : channels) {
+        if (c.pick || c.owed) continue;
+        c.owed = true;
+        c.target->transform().owePose(*this);
+    }
 }
 
 }  // namespace engine

@@ -69,6 +69,8 @@ void Component::cancelInvokes() { world().routines().cancelDelaysOf(this); }
 
 void Component::watchTransform(bool on) {
     if (on == watchingTransform || !owner) return;
+    // A watcher hears of changes from now on: a pose owed from before it watched is put on first.
+    if (on) owner->transform().settled();
     watchingTransform = on;
     owner->transformWatchers += on ? 1 : -1;
 }
@@ -89,13 +91,27 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
+void Transform::owePose(PoseSource& source) {
+    if (owedTo == &source) return;
+    settled();
+    owedTo = &source;
+}
+
+void Transform::settle() const {
+    PoseSource* source = owedTo;
+    owedTo = nullptr;
+    source->settlePose(const_cast<Transform&>(*this));
+}
+
 void Transform::setLocalPosition(const Vec3& p) {
+    settled();
     if (unchanged(localPos, p)) return;
     localPos = p;
     changed();
 }
 
 void Transform::setLocalRotation(const Quat& q) {
+    settled();
     Quat r = q.normalized();
     if (unchanged(localRot, r)) return;
     localRot = r;
@@ -103,12 +119,14 @@ void Transform::setLocalRotation(const Quat& q) {
 }
 
 void Transform::setLocalScale(const Vec3& s) {
+    settled();
     if (unchanged(localScl, s)) return;
     localScl = s;
     changed();
 }
 
 void Transform::setLocalEulerAngles(const Vec3& degrees) {
+    settled();
     Quat r = Quat::euler(degrees);
     if (unchanged(localRot, r)) return;
     localRot = r;
@@ -148,6 +166,7 @@ Vec3 divide(const Vec3& v, const Vec3& s) {
 }  // namespace
 
 void Transform::setPosition(const Vec3& p) {
+    settled();
     const Transform* par = parent();
     Vec3 local = par ? divide(par->rotation().inverse() * (p - par->position()), par->lossyScale()) : p;
     if (unchanged(localPos, local)) return;
@@ -156,6 +175,7 @@ void Transform::setPosition(const Vec3& p) {
 }
 
 void Transform::setRotation(const Quat& q) {
+    settled();
     const Transform* par = parent();
     Quat local = par ? (par->rotation().inverse() * q).normalized() : q.normalized();
     if (unchanged(localRot, local)) return;

@@ -16,16 +16,29 @@ namespace engine {
 class Scene;
 class World;
 
+// Something that has worked out a transform's local pose and puts it on the transform only when
+// someone looks at it or changes it (an animator whose parts nobody reads headless). The transform
+// asks it to settle before any of its values is read or set, so every reader sees what an eager
+// write would have left.
+class PoseSource {
+public:
+    // Puts what is owed on `t`; `t` no longer counts it as owed when this is called.
+    virtual void settlePose(Transform& t) = 0;
+
+protected:
+    ~PoseSource() = default;
+};
+
 class Transform : public Component {
 public:
     // Content shows or hides an object by wiring a call to its transform: "SetActive" (true/false).
     void reflect(Reflector& r) override;
     void setObjectActive(bool shown);
 
-    Vec3 localPosition() const { return localPos; }
-    Quat localRotation() const { return localRot; }
-    Vec3 localScale() const { return localScl; }
-    Vec3 localEulerAngles() const { return localRot.eulerAngles(); }
+    Vec3 localPosition() const { return settled().localPos; }
+    Quat localRotation() const { return settled().localRot; }
+    Vec3 localScale() const { return settled().localScl; }
+    Vec3 localEulerAngles() const { return settled().localRot.eulerAngles(); }
     void setLocalPosition(const Vec3& p);
     void setLocalRotation(const Quat& q);
     void setLocalScale(const Vec3& s);
@@ -58,8 +71,26 @@ public:
     int siblingIndex() const;
     void setSiblingIndex(int index);
 
+    // A pose `source` has worked out for this transform and will put on it when it is first read or
+    // set. One source at a time: what another still owes is settled first, so writes keep their order.
+    void owePose(PoseSource& source);
+    bool owesPoseTo(const PoseSource& source) const { return owedTo == &source; }
+    bool owesPose() const { return owedTo != nullptr; }
+    // `source` takes back what it owes without putting it on (it has newer values to owe instead).
+    void forgivePose(const PoseSource& source) {
+        if (owedTo == &source) owedTo = nullptr;
+    }
+    // Nothing else follows this transform's placement: it has no children and no component watches it,
+    // so putting a pose on it late changes nothing anyone could have seen in between.
+    inline bool standsAlone() const;
+    // Local values as they stand, without settling; only for a pose source comparing its own write.
+    Vec3 heldPosition() const { return localPos; }
+    Quat heldRotation() const { return localRot; }
+    Vec3 heldScale() const { return localScl; }
+
 private:
     friend class Object;
+    friend class Component;
 
     struct Placement {
         Vec3 position{};
@@ -67,9 +98,15 @@ private:
         Vec3 scale = Vec3::one();
     };
     const Placement& placement() const {
+        settled();
         if (worldStale()) refreshWorld();
         return cached;
     }
+    const Transform& settled() const {
+        if (owedTo) settle();
+        return *this;
+    }
+    void settle() const;
     void refreshWorld() const;
     // This placement and every one below it in the hierarchy must be worked out again. Turned in
     // place: only this transform's own rotation changed (its children still move).
@@ -79,6 +116,7 @@ private:
     Quat localRot{};
     Vec3 localScl = Vec3::one();
     mutable Placement cached;
+    mutable PoseSource* owedTo = nullptr;
     // A stale transform's children are stale too, so marking stops at one that already is. Its
     // watchers are told once per kind of change: one that was only told of a turn in place still
     // hears of a move. The mark is the component's spare byte, set from the start: nothing is
@@ -207,5 +245,10 @@ private:
     bool destroyRequested = false;
     bool retiring = false;  // its onDisable and onDestroy hooks are running or have run
 };
+
+inline bool Transform::standsAlone() const {
+    const Object& self = object();
+    return self.childObjects.empty() && self.transformWatchers == 0;
+}
 
 }  // namespace engine
