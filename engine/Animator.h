@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -291,6 +292,7 @@ private:
     mutable bool bound = false;
     mutable std::vector<BoundLayer> layers;
     mutable std::vector<ParameterSlot> params;
+    mutable std::unordered_map<std::string, size_t> paramSlots;  // by name, into params
     mutable uint64_t paramGeneration = 1;
     mutable std::set<std::string> warned;
     // The animator's speed as a rate, kept while the speed stays the same.

@@ -6,14 +6,13 @@
 #include <cstring>
 
 #include "engine/Animator.h"
+#include "engine/AnimatorDetail.h"
 #include "engine/Object.h"
 #include "engine/Render.h"
 
 namespace engine {
 
-namespace {
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-}  // namespace
+using detail::inQuotes;
 
 void Animator::readChannel(Channel& c, float* out) const {
     Object* o = c.target.get();
@@ -49,7 +48,7 @@ void Animator::readChannel(Channel& c, float* out) const {
 namespace {
 // What the part holds of the channel's property, as bits.
 template <class T>
-void hold(float* held, const T& value) {
+void holdBits(float* held, const T& value) {
     static_assert(sizeof value <= 4 * sizeof(float));
     std::memcpy(held, &value, sizeof value);
 }
@@ -58,13 +57,13 @@ void hold(float* held, const T& value) {
 void Animator::holdPart(Channel& c, const Transform& t) {
     switch (c.property) {
         case ClipProperty::Position:
-            hold(c.held, t.heldPosition());
+            holdBits(c.held, t.heldPosition());
             break;
         case ClipProperty::Rotation:
-            hold(c.held, t.heldRotation());
+            holdBits(c.held, t.heldRotation());
             break;
         case ClipProperty::Scale:
-            hold(c.held, t.heldScale());
+            holdBits(c.held, t.heldScale());
             break;
         default:
             return;
@@ -115,17 +114,17 @@ void Animator::bindChannels() {
             for (const ClipTrack& track : clip->tracks) {
                 Object* target = track.path.empty() ? &object() : object().find(track.path);
                 if (!target) {
-                    warnOnce(
-                        "clip-path:" + clip->name + ":" + track.path,
-                        "clip " + quoted(clip->name) + " moves " + quoted(track.path) + ", which is not a part of it");
+                    warnOnce("clip-path:" + clip->name + ":" + track.path, "clip " + inQuotes(clip->name) + " moves " +
+                                                                               inQuotes(track.path) +
+                                                                               ", which is not a part of it");
                     continue;
                 }
                 if (track.property == ClipProperty::BlendShape) {
                     auto* skin = target->getComponent<SkinnedMeshRenderer>();
                     if (!skin || !skin->mesh || skin->mesh->blendShapeIndex(track.shape) < 0) {
                         warnOnce("clip-shape:" + clip->name + ":" + track.path + ":" + track.shape,
-                                 "clip " + quoted(clip->name) + ": " + quoted(track.path) + " has no blend shape " +
-                                     quoted(track.shape));
+                                 "clip " + inQuotes(clip->name) + ": " + inQuotes(track.path) + " has no blend shape " +
+                                     inQuotes(track.shape));
                         continue;
                     }
                 }
@@ -205,13 +204,13 @@ bool Animator::mayDefer(const Channel& c, const Transform& t) const {
     float now[4];
     switch (c.property) {
         case ClipProperty::Position:
-            hold(now, t.heldPosition());
+            holdBits(now, t.heldPosition());
             return std::memcmp(now, c.held, sizeof(Vec3)) == 0;
         case ClipProperty::Rotation:
-            hold(now, t.heldRotation());
+            holdBits(now, t.heldRotation());
             return std::memcmp(now, c.held, sizeof(Quat)) == 0;
         case ClipProperty::Scale:
-            hold(now, t.heldScale());
+            holdBits(now, t.heldScale());
             return std::memcmp(now, c.held, sizeof(Vec3)) == 0;
         default:
             return false;
