@@ -16,6 +16,7 @@ void WelcomeBack::reflect(Reflector& r) {
     r.field("GemCount", GemCount);
     r.field("GemTxt", GemTxt);
     r.field("x2Txt", x2Txt);
+    r.field("CollectTxt", CollectTxt);
     r.field("_DayControler", _DayControler);
     r.field("AllBtns", AllBtns);
     r.field("Dis_PopUps", Dis_PopUps);
@@ -34,6 +35,7 @@ void WelcomeBack::onEnable() {
     GemCount = store.getInt("WelcomeCounter", 1) * kPerVisit;
     if (GemTxt) GemTxt->text = std::to_string(GemCount);
     if (x2Txt) x2Txt->text = "Get " + std::to_string(2 * GemCount);
+    if (CollectTxt) CollectTxt->text = "Collect " + std::to_string(GemCount);
     startRoutine(Opening());
 }
 

@@ -15,6 +15,8 @@ class WelcomeBack : public GiftReveal {
 public:
     int GemCount = 0;
     engine::Ref<engine::Text> GemTxt, x2Txt;
+    // The plain collect button's label, so that it names the amount as the video button does.
+    engine::Ref<engine::Text> CollectTxt;
     engine::Ref<DayControler> _DayControler;
     engine::Ref<engine::Object> AllBtns;
     std::vector<engine::Ref<engine::Object>> Dis_PopUps;
