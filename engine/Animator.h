@@ -320,6 +320,9 @@ public:
     // log as an "anim" event (path of the animator's object, then what was done), so transcripts
     // can follow cinematics in order. Off by default: a game that plays records nothing.
     bool recordEvents = false;
+    // Off: every clip pose goes on its part in the frame it is worked out, whether anyone reads the
+    // part or not (what deferring must come out the same as; tests compare the two).
+    bool deferPoses = true;
     void add(Animator* animator);
     void afterRoutines() override;
     void componentGone(Component* c) override;

@@ -280,10 +280,10 @@ void Animator::applyClips() {
         }
     }
     if (waiting) return;
-    bool eager = false;
+    bool eager = false, deferring = world().system<AnimatorSystem>().deferPoses;
     for (Channel& c : channels) {
         Object* o = c.target.get();
-        bool defer = o && mayDefer(c, o->transform());
+        bool defer = deferring && o && mayDefer(c, o->transform());
         if (c.owed && !defer) {
             c.owed = false;
             if (o) o->transform().forgivePose(*this);

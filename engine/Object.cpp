@@ -69,8 +69,10 @@ void Component::cancelInvokes() { world().routines().cancelDelaysOf(this); }
 
 void Component::watchTransform(bool on) {
     if (on == watchingTransform || !owner) return;
-    // A watcher hears of changes from now on: a pose owed from before it watched is put on first.
-    if (on) owner->transform().settled();
+    // A watcher hears of changes from now on: a pose owed from before it watched, here or above, is
+    // put on first.
+    if (on)
+        for (Transform* t = &owner->transform(); t; t = t->parent()) t->settled();
     watchingTransform = on;
     owner->transformWatchers += on ? 1 : -1;
 }
@@ -95,6 +97,23 @@ void Transform::owePose(PoseSource& source) {
     if (owedTo == &source) return;
     settled();
     owedTo = &source;
+}
+
+bool Transform::unwatchedStaleBelow(const Object& o, int& budget) {
+    for (auto& child : o.childObjects) {
+        if (--budget < 0 || child->transformWatchers > 0 || !child->transformComponent->worldStale()) return false;
+        if (!unwatchedStaleBelow(*child, budget)) return false;
+    }
+    return true;
+}
+
+bool Transform::standsAlone() const {
+    const Object& self = object();
+    if (self.transformWatchers > 0) return false;
+    if (self.childObjects.empty()) return true;
+    // A part with a bigger tree below it is not worth walking that tree every frame for.
+    int budget = 8;
+    return unwatchedStaleBelow(self, budget);
 }
 
 void Transform::settle() const {

@@ -80,9 +80,10 @@ public:
     void forgivePose(const PoseSource& source) {
         if (owedTo == &source) owedTo = nullptr;
     }
-    // Nothing else follows this transform's placement: it has no children and no component watches it,
-    // so putting a pose on it late changes nothing anyone could have seen in between.
-    inline bool standsAlone() const;
+    // Nothing watches this transform's placement or that of any below it, the few below it (if any)
+    // have not worked theirs out since it last changed: putting a pose on it late changes nothing
+    // anyone could have seen in between, and whoever asks one below first settles this one.
+    bool standsAlone() const;
     // Local values as they stand, without settling; only for a pose source comparing its own write.
     Vec3 heldPosition() const { return localPos; }
     Quat heldRotation() const { return localRot; }
@@ -107,6 +108,7 @@ private:
         return *this;
     }
     void settle() const;
+    static bool unwatchedStaleBelow(const Object& o, int& budget);
     void refreshWorld() const;
     // This placement and every one below it in the hierarchy must be worked out again. Turned in
     // place: only this transform's own rotation changed (its children still move).
@@ -245,10 +247,5 @@ private:
     bool destroyRequested = false;
     bool retiring = false;  // its onDisable and onDestroy hooks are running or have run
 };
-
-inline bool Transform::standsAlone() const {
-    const Object& self = object();
-    return self.childObjects.empty() && self.transformWatchers == 0;
-}
 
 }  // namespace engine

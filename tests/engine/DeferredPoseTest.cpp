@@ -1,7 +1,8 @@
 // Poses an animator owes its parts until someone reads them: whatever the game does in between
 // (reads now and then, moves a part itself, crossfades, several layers, a second animator on the
 // same part, hiding, destroying or replacing the animator, giving the part a child or a watcher),
-// every value read is bit for bit what the part would hold had each frame's pose been put on at once.
+// every value read, and every change a watcher hears of, is bit for bit what it would have been had
+// each frame's pose been put on at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +40,8 @@ struct Watcher : Component {
 // A guest with a hand on an arm (the arm has a child, the hand and the foot stand alone), swinging
 // on a looping base layer with a half-weight wave over it; "Go" crossfades into a kick.
 struct Rig {
-    explicit Rig(World& w) : world(w) {
+    Rig(World& w, bool defer) : world(w) {
+        w.system<AnimatorSystem>().deferPoses = defer;
         guest = w.createObject("Guest");
         arm = w.createObject("Arm", guest);
         hand = w.createObject("Hand", arm);
@@ -129,10 +131,14 @@ const std::vector<Case>& cases() {
                  r.animator->play("Swing");
              }
          }},
-        {"a part the clip has brought to rest gets a watcher, which hears of no move",
+        {"a part the clip has brought to rest gets a watcher",
          [](Rig& r, int f) {
              if (f == 14) r.animator->play("Still");
              if (f == 15) r.watcher = r.foot->addComponent<Watcher>();
+         }},
+        {"a part below one the clip moves gets a watcher",
+         [](Rig& r, int f) {
+             if (f == 14) r.watcher = r.hand->addComponent<Watcher>();
          }},
         {"the game turns a part by world rotation and moves the guest",
          [](Rig& r, int f) {
@@ -171,20 +177,21 @@ const std::vector<Case>& cases() {
 }
 
 TEST(DeferredPose, EveryReadSeesWhatAnEagerWriteWouldHaveLeft) {
-    // Frames after which the lazy world is looked at; the eager one is looked at after every frame.
-    // The cases act before frames that follow one nobody looked at, while the parts owe their poses.
+    // Frames after which both worlds are looked at, the same in both, since what a watcher hears
+    // depends on who looked when. The cases act before frames that follow one nobody looked at,
+    // while the parts owe their poses.
     const std::vector<int> looks = {0, 1, 2, 5, 6, 9, 10, 11, 15, 16, 22};
     for (const Case& c : cases()) {
         World eagerWorld, lazyWorld;
-        Rig eager(eagerWorld), lazy(lazyWorld);
+        Rig eager(eagerWorld, false), lazy(lazyWorld, true);
         std::vector<std::vector<float>> seen;
         for (int f = 0; f < 23; ++f) {
             c.act(eager, f);
             c.act(lazy, f);
             eagerWorld.step(0.05f);
             lazyWorld.step(0.05f);
-            seen.push_back(eager.look());
             if (std::find(looks.begin(), looks.end(), f) == looks.end()) continue;
+            seen.push_back(eager.look());
             EXPECT_TRUE(sameBits(seen.back(), lazy.look())) << c.name << ": after frame " << f;
         }
         EXPECT_FALSE(sameBits(seen.front(), seen.back())) << c.name << ": the parts moved";
@@ -193,12 +200,24 @@ TEST(DeferredPose, EveryReadSeesWhatAnEagerWriteWouldHaveLeft) {
 
 TEST(DeferredPose, APartNobodyReadsOwesItsPoseAndOneThatIsFollowedDoesNot) {
     World world;
-    Rig rig(world);
+    Rig rig(world, true);
     for (int f = 0; f < 3; ++f) world.step(0.05f);
-    EXPECT_TRUE(rig.foot->transform().owesPose()) << "the foot stands alone and is not read";
-    EXPECT_FALSE(rig.arm->transform().owesPose()) << "the arm's hand follows it";
-    rig.foot->transform().localRotation();
-    EXPECT_FALSE(rig.foot->transform().owesPose()) << "a read settles it";
+    EXPECT_TRUE(rig.foot->transform().owesPose()) << "the foot is not read";
+    EXPECT_TRUE(rig.arm->transform().owesPose()) << "nobody has asked where the hand on the arm is";
+    rig.hand->transform().position();
+    EXPECT_FALSE(rig.arm->transform().owesPose()) << "asking where the hand is settles the arm";
+    world.step(0.05f);
+    EXPECT_FALSE(rig.arm->transform().owesPose()) << "the hand's place was worked out from the arm's";
+    EXPECT_TRUE(rig.foot->transform().owesPose());
+    rig.foot->addComponent<Watcher>();
+    EXPECT_FALSE(rig.foot->transform().owesPose()) << "a watcher settles it";
+    world.step(0.05f);
+    EXPECT_FALSE(rig.foot->transform().owesPose()) << "a watched part is posed at once";
+
+    World eager;
+    Rig reference(eager, false);
+    for (int f = 0; f < 3; ++f) eager.step(0.05f);
+    EXPECT_FALSE(reference.foot->transform().owesPose()) << "with deferring off, every pose goes on at once";
 }
 
 }  // namespace
