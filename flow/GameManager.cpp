@@ -195,6 +195,10 @@ void GameManager::reflect(Reflector& r) {
     r.field("DefaultCarpet_Color", DefaultCarpet_Color);
     r.field("ChineseCarpet_Color", ChineseCarpet_Color);
     r.field("IndianCarpet_Color", IndianCarpet_Color);
+    r.field("InnerRampMat", InnerRampMat);
+    r.field("DefaultStrip_Color", DefaultStrip_Color);
+    r.field("ChineseStrip_Color", ChineseStrip_Color);
+    r.field("IndianStrip_Color", IndianStrip_Color);
     r.field("stinksObj", stinksObj);
     r.operation("Revive", this, &GameManager::Revive);
     r.operation("Restart", this, &GameManager::Restart);

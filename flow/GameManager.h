@@ -99,6 +99,9 @@ public:
     std::vector<engine::Ref<engine::Material>> sidesCarpets;
     engine::Ref<engine::Texture> DefaultTexture, ChineseTexture, IndianTexture;
     engine::Color DefaultCarpet_Color, ChineseCarpet_Color, IndianCarpet_Color;  // the side carpets
+    // The strip down the middle of the carpet, tinted per theme but pale, so the bride's white shows on it.
+    engine::Ref<engine::Material> InnerRampMat;
+    engine::Color DefaultStrip_Color, ChineseStrip_Color, IndianStrip_Color;
 
     // Smell-cloud effects spawned by the particle service.
     std::vector<engine::Ref<engine::Object>> stinksObj;

@@ -28,23 +28,24 @@ void show(const Ref<Object>& o, bool shown) {
 void GameManager::ApplyTheme() {
     if (GameData::CanPlaySpecialTheme() == 1) Splash::ThemeName = GameData::SpecialThemeToPlay();
     SimpleSelfie = false;
-    auto paintSides = [this](const Color& c) {
+    auto paint = [this](const Color& sides, const Color& strip) {
         for (auto& m : sidesCarpets)
-            if (m) m->color = c;
+            if (m) m->color = sides;
+        if (InnerRampMat) InnerRampMat->color = strip;
     };
-    // The carpet and its sides are shared materials: each theme puts its own pattern and colours on
-    // them, or the last theme played would stay.
+    // The carpet, its sides and its middle strip are shared materials: each theme puts its own pattern
+    // and colours on them, or the last theme played would stay.
     if (Splash::ThemeName == "Chinese") {
         if (CarpetMat) CarpetMat->mainTexture = ChineseTexture;
-        paintSides(ChineseCarpet_Color);
+        paint(ChineseCarpet_Color, ChineseStrip_Color);
         SelectedTheme = GameTheme::Chinese;
     } else if (Splash::ThemeName == "Indian") {
         if (CarpetMat) CarpetMat->mainTexture = IndianTexture;
-        paintSides(IndianCarpet_Color);
+        paint(IndianCarpet_Color, IndianStrip_Color);
         SelectedTheme = GameTheme::Indian;
     } else {
         if (CarpetMat) CarpetMat->mainTexture = DefaultTexture;
-        paintSides(DefaultCarpet_Color);
+        paint(DefaultCarpet_Color, DefaultStrip_Color);
         SelectedTheme = GameTheme::Default;
     }
 }

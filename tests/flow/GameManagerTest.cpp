@@ -157,10 +157,11 @@ TEST_F(GameManagerTest, CompletionMovesCountersAndBalanceByTheme) {
     }
 }
 
-TEST_F(GameManagerTest, EachThemePutsItsOwnPatternAndSideColourOnTheSharedCarpet) {
-    Material carpet, left, right;
+TEST_F(GameManagerTest, EachThemePutsItsOwnPatternSideAndStripColoursOnTheSharedCarpet) {
+    Material carpet, left, right, strip;
     Texture pink, red, saffron;
     const Color gold{0.83f, 0.69f, 0.22f}, lacquer{0.48f, 0.07f, 0.07f}, leaf{0.18f, 0.49f, 0.2f};
+    const Color blush{1, 0.84f, 0.89f}, paleGold{1, 0.9f, 0.65f}, apricot{1, 0.7f, 0.55f};
     prepare = [&](GameManager& g) {
         g.CarpetMat = &carpet;
         g.sidesCarpets = {&left, &right};
@@ -170,15 +171,19 @@ TEST_F(GameManagerTest, EachThemePutsItsOwnPatternAndSideColourOnTheSharedCarpet
         g.DefaultCarpet_Color = gold;
         g.ChineseCarpet_Color = lacquer;
         g.IndianCarpet_Color = leaf;
+        g.InnerRampMat = &strip;
+        g.DefaultStrip_Color = blush;
+        g.ChineseStrip_Color = paleGold;
+        g.IndianStrip_Color = apricot;
     };
     struct Case {
         const char* theme;
         Texture* pattern;
-        Color sides;
+        Color sides, strip;
     };
     // The materials outlive a level: a Default level after a special one must not keep its looks.
-    for (const Case& c : {Case{"Chinese", &red, lacquer}, Case{"Default", &pink, gold}, Case{"Indian", &saffron, leaf},
-                          Case{"Default", &pink, gold}}) {
+    for (const Case& c : {Case{"Chinese", &red, lacquer, paleGold}, Case{"Default", &pink, gold, blush},
+                          Case{"Indian", &saffron, leaf, apricot}, Case{"Default", &pink, gold, blush}}) {
         TearDown();
         SetUp();
         if (std::string(c.theme) != "Default") {
@@ -189,6 +194,7 @@ TEST_F(GameManagerTest, EachThemePutsItsOwnPatternAndSideColourOnTheSharedCarpet
         EXPECT_EQ(carpet.mainTexture.get(), c.pattern) << c.theme;
         EXPECT_EQ(left.color, c.sides) << c.theme;
         EXPECT_EQ(right.color, c.sides) << c.theme;
+        EXPECT_EQ(strip.color, c.strip) << c.theme;
     }
 }
 
