@@ -34,6 +34,7 @@ void FrameScene::clear() {
     matrices.clear();
     cameraList.clear();
     rendererList.clear();
+    boundsList.clear();
     particleList.clear();
     characterList.clear();
     characterParts.clear();
@@ -43,26 +44,24 @@ void FrameScene::collect(World& world) {
     clear();
     for (Scene* s : {&world.activeScene(), &world.persistentScene()})
         for (const auto& root : s->roots()) visit(*root, nullptr);
+    // Inside out for a renderer drawing nothing, so no point or box test ever finds it.
+    boundsList.assign(rendererList.size(), Bounds{Vec3{1e30f, 1e30f, 1e30f}, Vec3{-1e30f, -1e30f, -1e30f}});
+    for (size_t i = 0; i < rendererList.size(); ++i) {
+        Renderer* r = rendererList[i];
+        Mesh* m = r->drawnMesh();
+        if (m && r->isActiveAndEnabled()) boundsList[i] = worldBox(matrices[&r->transform()], m->localBounds());
+    }
     findGround();
 }
 
 void FrameScene::findGround() {
-    if (characterList.empty()) return;
-    std::vector<Bounds> boxes(rendererList.size());
-    std::vector<bool> ground(rendererList.size());
-    for (size_t i = 0; i < rendererList.size(); ++i) {
-        Renderer* r = rendererList[i];
-        Mesh* m = r->drawnMesh();
-        ground[i] = m && r->isActiveAndEnabled();
-        if (ground[i]) boxes[i] = worldBox(matrices[&r->transform()], m->localBounds());
-    }
     for (size_t k = 0; k < characterList.size(); ++k) {
         Character& c = characterList[k];
         auto [first, last] = characterParts[k];
         float top = -1e30f;
         for (size_t i = 0; i < rendererList.size(); ++i) {
-            if (!ground[i] || (i >= first && i < last)) continue;
-            const Bounds& b = boxes[i];
+            if (i >= first && i < last) continue;
+            const Bounds& b = boundsList[i];
             // Under the feet and at least as wide as the shadow: a carpet, a step, a glass floor;
             // not an item lying at her feet nor a beam high over her head.
             if (c.feet.x < b.min.x || c.feet.x > b.max.x || c.feet.z < b.min.z || c.feet.z > b.max.z) continue;

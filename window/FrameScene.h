@@ -30,6 +30,10 @@ public:
 
     const std::vector<engine::Camera*>& cameras() const { return cameraList; }
     const std::vector<engine::Renderer*>& renderers() const { return rendererList; }
+    // The world box of each renderer's mesh, in the order of renderers(), worked out once a frame
+    // for everything that needs it (the shadows' ground, the near distance, culling); a
+    // box turned inside out (min above max) for a renderer that draws nothing.
+    const std::vector<engine::Bounds>& rendererBounds() const { return boundsList; }
     const std::vector<engine::ParticleSystem*>& particleSystems() const { return particleList; }
     // Objects with an animator and something drawn below them (the bride, the groom, guests,
     // pets): where their feet are (the lowest point of what is drawn, under the object's origin),
@@ -61,6 +65,7 @@ private:
     std::unordered_map<const engine::Transform*, Mat4> matrices;
     std::vector<engine::Camera*> cameraList;
     std::vector<engine::Renderer*> rendererList;
+    std::vector<engine::Bounds> boundsList;
     std::vector<engine::ParticleSystem*> particleList;
     std::vector<Character> characterList;
     // Each character's own renderers, [first, last) in rendererList: not ground for its shadow.

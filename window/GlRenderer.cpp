@@ -328,11 +328,12 @@ void GlRenderer::drawSky(const RenderSettings& settings, const Mat4& viewProject
 // never cut open by the near plane; a hundredth of it at most, to keep depth precision.
 float GlRenderer::nearDistance(const Camera& camera, const Vec3& eye) const {
     float lens = std::max(camera.nearClipPlane, 1e-4f), nearest = lens;
-    for (Renderer* r : scene.renderers()) {
+    const auto& renderers = scene.renderers();
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        Renderer* r = renderers[i];
         Mesh* m = r->drawnMesh();
         if (!m || !r->isActiveAndEnabled() || !camera.seesLayer(r->object().layer)) continue;
-        Bounds b = worldBox(scene.model(r->transform()), m->localBounds());
-        float d = distanceToBox(eye, b);
+        float d = distanceToBox(eye, scene.rendererBounds()[i]);
         if (d > 0) nearest = std::min(nearest, d * 0.7f);
     }
     return std::max(nearest, lens * 0.01f);
@@ -420,7 +421,9 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
     glActiveTexture(GL_TEXTURE0);
 
     items.clear();
-    for (Renderer* r : scene.renderers()) {
+    const auto& renderers = scene.renderers();
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        Renderer* r = renderers[i];
         Mesh* m = r->drawnMesh();
         if (!m || !r->isActiveAndEnabled() || !camera.seesLayer(r->object().layer)) continue;
         const Mat4& model = scene.model(r->transform());
@@ -428,7 +431,7 @@ void GlRenderer::drawCamera(World& world, const Camera& camera, int width, int h
         // draw costs the main thread, and most of a level is behind the bride or far ahead. A
         // skinned body's blend shapes widen it past its box, so it is always sent.
         bool skinned = dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr;
-        Bounds box = worldBox(model, m->localBounds());
+        const Bounds& box = scene.rendererBounds()[i];
         if (!skinned && outsideView(viewProjection, box)) continue;
         float dist = distance(eye, transformPoint(model, m->localBounds().center()));
         // Far things smaller than a pixel on screen are not sent either: their vertices cost the
