@@ -20,6 +20,17 @@ namespace {
 
 constexpr Color kRed{1, 0, 0, 1};
 
+// A generated icon picture, drawn in red.
+Image iconImage(const std::string& icon, int width, int height) {
+    Texture t;
+    t.source = TextureSource::Icon;
+    t.icon = icon;
+    t.width = width;
+    t.height = height;
+    t.color = kRed;
+    return t.generate();
+}
+
 }  // namespace
 
 // ---- pictures and sprites ----
@@ -46,13 +57,7 @@ TEST(RenderTextureTest, GeneratedPictures) {
 
     for (const std::string& icon : Texture::iconNames()) {
         SCOPED_TRACE(icon);
-        Texture t;
-        t.source = TextureSource::Icon;
-        t.icon = icon;
-        t.width = 32;
-        t.height = 32;
-        t.color = kRed;
-        Image img = t.generate();
+        Image img = iconImage(icon, 32, 32);
         int ink = 0;
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x) ink += img.pixel(x, y).a > 0.5f ? 1 : 0;
@@ -60,12 +65,7 @@ TEST(RenderTextureTest, GeneratedPictures) {
         EXPECT_LT(ink, 32 * 32) << "the icon has a background";
         EXPECT_EQ(img.pixel(0, 31), Color::clear()) << "corners are background";
     }
-    Texture angry;
-    angry.source = TextureSource::Icon;
-    angry.icon = "angry";
-    angry.width = angry.height = 64;
-    angry.color = kRed;
-    Image face = angry.generate();
+    Image face = iconImage("angry", 64, 64);
     // Every feature is opaque, so nothing behind the face shows through it.
     const Color kWhite{1, 1, 1, 1};
     const struct {
@@ -86,13 +86,7 @@ TEST(RenderTextureTest, GeneratedPictures) {
         else
             EXPECT_EQ(c, spot.expected);
     }
-    Texture circle;
-    circle.source = TextureSource::Icon;
-    circle.icon = "circle";
-    circle.width = 64;
-    circle.height = 32;
-    circle.color = kRed;
-    Image wide = circle.generate();
+    Image wide = iconImage("circle", 64, 32);
     EXPECT_EQ(wide.pixel(32, 16), kRed);
     EXPECT_EQ(wide.pixel(8, 16), Color::clear()) << "a wide picture keeps the icon round";
 }
@@ -100,12 +94,7 @@ TEST(RenderTextureTest, GeneratedPictures) {
 // Shown larger than it is, an icon whose pixels were all ink or all background has stepped
 // edges; each pixel an outline crosses takes the share of it the ink covers.
 TEST(RenderTextureTest, IconOutlinesCoverTheirEdgePixelsByTheirShare) {
-    Texture circle;
-    circle.source = TextureSource::Icon;
-    circle.icon = "circle";
-    circle.width = circle.height = 64;
-    circle.color = kRed;
-    Image img = circle.generate();
+    Image img = iconImage("circle", 64, 64);
     float cover = 0;
     int partial = 0;
     for (int y = 0; y < img.height; ++y)
@@ -129,12 +118,7 @@ TEST(RenderTextureTest, IconOutlinesCoverTheirEdgePixelsByTheirShare) {
     }
     EXPECT_EQ(img.pixel(32, 32), kRed) << "the middle is the ink itself";
 
-    Texture glow;
-    glow.source = TextureSource::Icon;
-    glow.icon = "glow";
-    glow.width = glow.height = 64;
-    glow.color = kRed;
-    Image soft = glow.generate();
+    Image soft = iconImage("glow", 64, 64);
     EXPECT_GT(soft.pixel(32, 32).a, 0.95f) << "a glow is full in its middle";
     float before = 1.1f;
     for (int x = 32; x < 64; x += 4) {
